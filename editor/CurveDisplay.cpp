@@ -1,0 +1,5 @@
+#include "editor/PluginEditor.h"
+
+void CompressorAudioProcessorEditor::drawCurveDisplay (juce::Graphics&, int, int)
+{
+}

@@ -1,0 +1,9 @@
+#include "editor/PluginEditor.h"
+
+void CompressorAudioProcessorEditor::timerCallback()
+{
+}
+
+void CompressorAudioProcessorEditor::sliderValueChanged (juce::Slider*)
+{
+}

@@ -4,6 +4,7 @@
 
 juce::Typeface::Ptr EmbeddedFont::createTypeface()
 {
-    return juce::Typeface::createSystemTypefaceFor (BinaryData::SulphurPointBold_ttf,
-                                                    static_cast<size_t> (BinaryData::SulphurPointBold_ttfSize));
+    return juce::Typeface::createSystemTypefaceFor (
+        BinaryData::SulphurPointBold_ttf,
+        static_cast<size_t> (BinaryData::SulphurPointBold_ttfSize));
 }

@@ -4,7 +4,7 @@
 
 namespace EmbeddedFont
 {
-    // A new typeface made from the embedded "Sulphur Point" Bold data. Every holder of the
-    // font calls this for its own typeface; none is shared between holders.
-    juce::Typeface::Ptr createTypeface();
+// A new typeface made from the embedded "Sulphur Point" Bold data. Every holder of the
+// font calls this for its own typeface; none is shared between holders.
+juce::Typeface::Ptr createTypeface();
 } // namespace EmbeddedFont

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -106,17 +107,32 @@ private:
     // once at construction, in host order.
     std::array<std::atomic<float>*, 6> rawParameterValues {};
 
-    // Caches of the block function: the factors the curve table was last built from and
-    // the gain factor of the last gain setting, so unchanged values are not recomputed.
+    // Caches of the block function, the audio thread's alone. A setting's factor is worked
+    // out again only when the setting's bits change, the curve table and the curve shapes
+    // only when a factor's bits change, so unchanged values cost nothing per block or per
+    // sample and every result keeps its bits.
     struct BlockCache
     {
-        bool tableValid = false;
-        float ceilingFactor = 0.0f;
-        float thresholdFactor = 0.0f;
-        float downliftFactor = 0.0f;
-        bool gainValid = false;
-        float gainDb = 0.0f;
+        bool factorsValid = false;
+        std::uint32_t ceilingDbBits = 0;
+        std::uint32_t thresholdDbBits = 0;
+        std::uint32_t downliftDbBits = 0;
+        TransferCurves::Factors factors;
+
+        bool curvesValid = false;
+        TransferCurves::Factors curveFactors; // the factors the table and shapes are built from
+        TransferCurves::LinearShape linear;
+        TransferCurves::QuadraticShape quadratic;
+        TransferCurves::BezierTail bezierTail;
+
+        // The gain factor of the gain setting with these bits; 0 dB (bits 0) has factor 1.
+        std::uint32_t gainDbBits = 0;
         float gainFactor = 1.0f;
+
+        // Brings factors, curve table and shapes up to date with the three settings; the
+        // table is sized to its 10000 entries on the first call (into reserved storage).
+        void refresh (float ceilingDb, float thresholdDb, float downliftDb,
+                      std::vector<TransferCurves::CurvePoint>& table);
     };
     BlockCache blockCache;
 

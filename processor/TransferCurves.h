@@ -7,6 +7,12 @@
 // E the linear ceiling, F the linear threshold, G the linear value of HALF the downlift.
 // The order and precision of every operation is part of the result: the audio path must
 // reproduce the plug-in's output bit for bit, so nothing here may be "simplified".
+//
+// Each curve comes in two forms: a "shape" holding the values that depend on the factors
+// alone, worked out once by exactly the operations the curve would repeat for every level,
+// and the evaluation of one level from that shape. The audio path keeps the shapes from
+// block to block; the (level, E, F, G) forms build the shape on the spot and give the same
+// bits.
 
 #include <cmath>
 #include <vector>
@@ -48,24 +54,72 @@ namespace TransferCurves
         return f;
     }
 
-    // Slope G from the origin up to the knee (F/G, F), then the straight line to (1, E),
-    // which goes on unchanged above full scale.
-    inline float linear (float level, float E, float F, float G)
+    //==============================================================================
+    // Linear: slope G from the origin up to the knee (F/G, F), then the straight line to
+    // (1, E), which goes on unchanged above full scale.
+    struct LinearShape
     {
-        if (F >= level * G)
-            return level * G;
+        float F = 0.0f;
+        float G = 0.0f;
+        float knee = 0.0f;   // F / G, the knee's input level
+        float slope = 0.0f;  // (E - F) / (1 - F / G), the slope above the knee
+        float offset = 0.0f; // F, the output level at the knee
+    };
+
+    inline LinearShape linearShape (float E, float F, float G)
+    {
+        LinearShape shape;
+        shape.F = F;
+        shape.G = G;
+        shape.knee = F / G;
 
         const float numerator = E - F;
-        const float denominator = 1.0f - F / G;
+        const float denominator = 1.0f - shape.knee;
 
-        // With E = F = G = 1 (all settings at 0 dB, a moment the editor passes through while
-        // it is built) the line above the knee is 0/0. The curve is the identity at every
-        // other level there, so it is the identity here too, and the output stays finite.
         if (numerator == 0.0f && denominator == 0.0f)
-            return level;
+        {
+            // With E = F = G = 1 (all settings at 0 dB, a moment the editor passes through
+            // while it is built) the line above the knee is 0/0. The curve is the identity
+            // at every other level there, so it is the identity here too, and the output
+            // stays finite: (L - 0) * 1 + 0 gives L exactly.
+            shape.knee = 0.0f;
+            shape.slope = 1.0f;
+            shape.offset = 0.0f;
+        }
+        else
+        {
+            shape.slope = numerator / denominator;
+            shape.offset = F;
+        }
 
-        return (level - F / G) * (numerator / denominator) + F;
+        return shape;
     }
+
+    inline float linear (float level, const LinearShape& shape)
+    {
+        // Both sides are worked out so that the choice compiles to a select, not a branch.
+        const float lifted = level * shape.G;
+        const float aboveKnee = (level - shape.knee) * shape.slope + shape.offset;
+        return shape.F >= lifted ? lifted : aboveKnee;
+    }
+
+    inline float linear (float level, float E, float F, float G)
+    {
+        return linear (level, linearShape (E, F, G));
+    }
+
+    //==============================================================================
+    // Quadratic: the parabola through (0, 0) with slope J = (E/F + G) * F and through
+    // (1, E). The two products are single precision; the factor 1 - L, the product with
+    // it and the sum are double. Above full scale a straight line through (1, E) whose
+    // slope (q - E) / 0.01 comes from q, the value at 0.99 (with its sign as the plug-in
+    // has always had it).
+    struct QuadraticShape
+    {
+        float E = 0.0f;
+        float J = 0.0f;                  // slope at the origin
+        float slopeAboveFullScale = 0.0f; // (q - E) / 0.01
+    };
 
     // J = (E/F + G) * F, the Quadratic curve's slope at the origin.
     inline float quadraticSlope (float E, float F, float G)
@@ -73,25 +127,35 @@ namespace TransferCurves
         return (E / F + G) * F;
     }
 
-    // The parabola through (0, 0) with slope J and through (1, E). The two products are
-    // single precision; the factor 1 - L, the product with it and the sum are double.
-    // Above full scale a straight line through (1, E) whose slope comes from the value at
-    // 0.99 (with its sign as the plug-in has always had it).
-    inline float quadratic (float level, float E, float F, float G)
+    inline QuadraticShape quadraticShape (float E, float F, float G)
     {
-        const float J = quadraticSlope (E, F, G);
+        QuadraticShape shape;
+        shape.E = E;
+        shape.J = quadraticSlope (E, F, G);
 
+        const float q = (shape.J * 0.99f) * 0.01f + (E * 0.99f) * 0.99f;
+        shape.slopeAboveFullScale = (q - E) / 0.01f;
+        return shape;
+    }
+
+    inline float quadratic (float level, const QuadraticShape& shape)
+    {
         if (level > 1.0f)
-        {
-            const float q = (J * 0.99f) * 0.01f + (E * 0.99f) * 0.99f;
-            return ((q - E) / 0.01f) * (level - 1.0f) + E;
-        }
+            return shape.slopeAboveFullScale * (level - 1.0f) + shape.E;
 
-        const float a = J * level;
-        const float b = (level * E) * level;
+        const float a = shape.J * level;
+        const float b = (level * shape.E) * level;
         return static_cast<float> (static_cast<double> (a) * (1.0 - static_cast<double> (level))
                                    + static_cast<double> (b));
     }
+
+    inline float quadratic (float level, float E, float F, float G)
+    {
+        return quadratic (level, quadraticShape (E, F, G));
+    }
+
+    //==============================================================================
+    // Bezier: the quadratic Bezier from (0, 0) through a control point to (1, E).
 
     // Control point of the quadratic Bezier from (0, 0) to (1, E).
     inline CurvePoint bezierControlPoint (float F, float G)
@@ -109,7 +173,7 @@ namespace TransferCurves
     }
 
     // Samples the Bezier curve at u = k / 10000 for k = 0 to tableSize - 1 into table,
-    // which must hold tableSize entries.
+    // which must hold tableSize entries. The last entry lies just short of (1, E).
     inline void fillBezierTable (CurvePoint* table, float E, float F, float G)
     {
         const auto control = bezierControlPoint (F, G);
@@ -118,17 +182,28 @@ namespace TransferCurves
             table[k] = bezierPoint (static_cast<float> (k) / 10000.0f, control, E);
     }
 
+    // What the Bezier mapping needs above full scale, from the table's last two entries:
+    // their segment's slope and the last entry's output level.
+    struct BezierTail
+    {
+        float slope = 0.0f;
+        float lastY = 0.0f;
+    };
+
+    inline BezierTail bezierTail (const CurvePoint* table)
+    {
+        const auto& a = table[tableSize - 2];
+        const auto& b = table[tableSize - 1];
+        return { (b.y - a.y) / (b.x - a.x), b.y };
+    }
+
     // The plug-in's Bezier mapping: the table is indexed by the level itself as though it
     // were the curve parameter (no search), and the level is placed on the straight line
     // through entries k and k + 1. Above full scale the last segment goes on.
-    inline float bezier (float level, const CurvePoint* table)
+    inline float bezier (float level, const CurvePoint* table, BezierTail tail)
     {
         if (level > 1.0f)
-        {
-            const auto& a = table[tableSize - 2];
-            const auto& b = table[tableSize - 1];
-            return ((b.y - a.y) / (b.x - a.x)) * (level - 1.0f) + b.y;
-        }
+            return tail.slope * (level - 1.0f) + tail.lastY;
 
         int k = static_cast<int> (level * 10000.0f);
         if (k > tableSize - 2)
@@ -137,5 +212,10 @@ namespace TransferCurves
         const auto& a = table[k];
         const auto& b = table[k + 1];
         return ((level - a.x) / (b.x - a.x)) * (b.y - a.y) + a.y;
+    }
+
+    inline float bezier (float level, const CurvePoint* table)
+    {
+        return bezier (level, table, bezierTail (table));
     }
 } // namespace TransferCurves

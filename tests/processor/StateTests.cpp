@@ -1,0 +1,437 @@
+// State save and restore: the blob's layout, the round trip, the blobs that must be
+// ignored, and well-formed trees with values no parameter can hold.
+
+#include "ProcessorTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+using namespace ProcessorTestSupport;
+
+namespace
+{
+std::string xmlTextOf (const std::vector<std::uint8_t>& blob)
+{
+    return { blob.begin() + 8, blob.end() - 1 };
+}
+
+std::uint32_t lengthField (const std::vector<std::uint8_t>& blob)
+{
+    return (std::uint32_t) blob[4] | ((std::uint32_t) blob[5] << 8) | ((std::uint32_t) blob[6] << 16)
+           | ((std::uint32_t) blob[7] << 24);
+}
+
+// A processor whose parameters hold values other than the defaults. Its working
+// settings hold values no copy makes, so that whatever an ignored blob might touch
+// shows, or (playing) the copy of the parameters that prepareToPlay makes.
+struct ProcessorWithKnownState
+{
+    enum class Working
+    {
+        sentinels,
+        playing
+    };
+
+    explicit ProcessorWithKnownState (Working working = Working::sentinels)
+    {
+        setParameters (processor, values);
+
+        if (working == Working::sentinels)
+            writeSentinels (processor);
+        else
+            processor.prepareToPlay (44100.0, 512);
+
+        before = processor.valueTreeState.copyState();
+    }
+
+    void expectUnchanged()
+    {
+        const auto raw = rawValues (processor);
+
+        for (size_t i = 0; i < raw.size(); ++i)
+            EXPECT_NEAR (raw[i], values[i], 1e-4f) << ParameterIDs::inHostOrder[i];
+
+        EXPECT_EQ (workingSettings (processor), sentinelSettings);
+        EXPECT_TRUE (processor.valueTreeState.copyState().isEquivalentTo (before));
+    }
+
+    const ParameterValues values{ -25.5f, -30.25f, 4.5f, 7.75f, 2.0f, 3.0f };
+    CompressorAudioProcessor processor;
+    juce::ValueTree before;
+};
+
+// A valid state different from ProcessorWithKnownState's, as XML text.
+const char* otherStateXml =
+    R"(<?xml version="1.0" encoding="UTF-8"?>)"
+    R"(<PARAMETERS><PARAM id="topValue" value="-9.5"/><PARAM id="midValue" value="-15.0"/>)"
+    R"(<PARAM id="lowValue" value="1.5"/><PARAM id="gain" value="-3.25"/>)"
+    R"(<PARAM id="curveMode" value="0.0"/><PARAM id="backColor" value="1.0"/></PARAMETERS>)";
+
+const ParameterValues otherStateValues{ -9.5f, -15.0f, 1.5f, -3.25f, 0.0f, 1.0f };
+
+std::string replaceAll (std::string text, const std::string& from, const std::string& to)
+{
+    for (auto pos = text.find (from); pos != std::string::npos; pos = text.find (from, pos + to.size()))
+        text.replace (pos, from.size(), to);
+
+    return text;
+}
+} // namespace
+
+//==============================================================================
+TEST (State, FreshProcessorSavesTheDefaultsInTheFrameworkBlobFormat)
+{
+    CompressorAudioProcessor processor;
+    const auto blob = saveState (processor);
+
+    ASSERT_GT (blob.size(), 9u);
+    EXPECT_EQ (std::string (blob.begin(), blob.begin() + 4), "VC2!");
+    EXPECT_EQ (lengthField (blob), blob.size() - 9);
+    EXPECT_EQ (blob.back(), 0);
+
+    const auto text = xmlTextOf (blob);
+    EXPECT_EQ (text.find ('\0'), std::string::npos);
+    EXPECT_EQ (text.find ('\n'), std::string::npos) << "one line";
+    EXPECT_EQ (text.rfind ("<?xml", 0), 0u) << text;
+
+    const auto xml = juce::parseXML (juce::String::fromUTF8 (text.data(), (int) text.size()));
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getTagName(), juce::String ("PARAMETERS"));
+    EXPECT_EQ (xml->getNumAttributes(), 0);
+    EXPECT_EQ (xml->getNumChildElements(), 6);
+
+    // Every child a PARAM with exactly an id and a value; choices as their 0-based index.
+    const std::map<juce::String, double> expected{
+        { "topValue", -18.0 }, { "midValue", -12.0 }, { "lowValue", 0.0 },
+        { "gain", 0.0 },       { "curveMode", 1.0 },  { "backColor", 0.0 },
+    };
+    std::map<juce::String, double> found;
+
+    for (auto* child : xml->getChildIterator())
+    {
+        EXPECT_EQ (child->getTagName(), juce::String ("PARAM"));
+        EXPECT_EQ (child->getNumAttributes(), 2);
+        EXPECT_EQ (child->getNumChildElements(), 0);
+        found[child->getStringAttribute ("id")] = child->getDoubleAttribute ("value", 1.0e9);
+    }
+
+    ASSERT_EQ (found.size(), expected.size());
+
+    for (const auto& [id, value] : expected)
+        EXPECT_NEAR (found[id], value, 1e-4) << id;
+}
+
+TEST (State, SavingClearsTheNewDataFlagAndChangesNothingElse)
+{
+    ProcessorWithKnownState known;
+    auto& processor = known.processor;
+    processor.newDataFlag.store (true);
+    processor.noScrollFlag.store (false);
+
+    const auto first = saveState (processor);
+
+    EXPECT_FALSE (processor.newDataFlag.load());
+    EXPECT_FALSE (processor.noScrollFlag.load());
+    known.expectUnchanged();
+
+    // Saving twice gives the same blob.
+    EXPECT_EQ (saveState (processor), first);
+}
+
+TEST (State, RoundTripIntoASecondProcessor)
+{
+    const std::vector<ParameterValues> sets{
+        { -25.5f, -30.25f, 4.5f, 7.75f, 2.0f, 3.0f },
+        { -33.0f, -36.0f, 0.0f, -12.0f, 0.0f, 0.0f },
+        { 0.0f, -3.0f, 6.0f, 12.0f, 2.0f, 5.0f },
+        { -17.99f, -12.01f, 0.01f, -0.01f, 1.0f, 4.0f },
+    };
+
+    for (const auto& values : sets)
+    {
+        SCOPED_TRACE (::testing::PrintToString (values));
+        CompressorAudioProcessor source;
+        setParameters (source, values);
+        const auto blob = saveState (source);
+
+        CompressorAudioProcessor target;
+        target.prepareToPlay (44100.0, 512);
+        restoreState (target, blob);
+
+        // The parameters bit for bit, and (without an editor, without prepareToPlay) the
+        // working settings follow at once, so a restore while playing is heard.
+        EXPECT_EQ (rawValues (target), rawValues (source));
+        EXPECT_EQ (workingSettings (target), expectedWorkingSettings (rawValues (source)));
+        EXPECT_EQ (saveState (target), blob);
+
+        // The same blob back into the processor that wrote it changes nothing.
+        restoreState (source, blob);
+        EXPECT_EQ (rawValues (source), rawValues (target));
+    }
+}
+
+//==============================================================================
+// Blobs that fail a test are ignored: parameters, state tree and working settings stay.
+TEST (State, BadBlobsAreIgnored)
+{
+    const auto good = blobAround (otherStateXml);
+
+    struct BadBlob
+    {
+        const char* description;
+        std::vector<std::uint8_t> bytes;
+        int sizeOverride = -2; // -2: the vector's size
+    };
+
+    std::vector<BadBlob> cases;
+    cases.push_back ({ "no data", {} });
+    cases.push_back ({ "one byte", { 'V' } });
+    cases.push_back ({ "eight bytes: magic and a length, no text", { good.begin(), good.begin() + 8 } });
+
+    {
+        auto b = good;
+        b[3] = '?';
+        cases.push_back ({ "magic VC2?", b });
+    }
+    {
+        auto b = good;
+        std::swap (b[0], b[3]);
+        std::swap (b[1], b[2]);
+        cases.push_back ({ "magic in the wrong byte order", b });
+    }
+    {
+        auto b = good;
+        setLengthField (b, 0);
+        cases.push_back ({ "length 0", b });
+    }
+    {
+        auto b = good;
+        setLengthField (b, 0x80000000u);
+        cases.push_back ({ "length 0x80000000", b });
+    }
+    {
+        auto b = good;
+        setLengthField (b, 0xFFFFFFFFu);
+        cases.push_back ({ "length 0xFFFFFFFF", b });
+    }
+    {
+        auto b = good;
+        setLengthField (b, 20);
+        cases.push_back ({ "length cuts the text short", b });
+    }
+    {
+        std::vector<std::uint8_t> b (good.begin(), good.begin() + (long) good.size() / 2);
+        cases.push_back ({ "data cut in the middle of the text", b });
+    }
+    cases.push_back ({ "a negative size", good, -1 });
+    cases.push_back ({ "a size of 8", good, 8 });
+    cases.push_back ({ "text that is not XML", blobAround ("PARAMETERS topValue=-9.5") });
+    cases.push_back ({ "only white space", blobAround ("   ") });
+    cases.push_back (
+        { "unclosed root element", blobAround ("<PARAMETERS><PARAM id=\"topValue\" value=\"-9.5\"/>") });
+    cases.push_back (
+        { "root of another name", blobAround (replaceAll (otherStateXml, "PARAMETERS", "STATE")) });
+    cases.push_back (
+        { "root named like a child", blobAround (replaceAll (otherStateXml, "PARAMETERS", "PARAM")) });
+    cases.push_back (
+        { "root name with a prefix", blobAround (replaceAll (otherStateXml, "PARAMETERS", "MYPARAMETERS")) });
+    cases.push_back ({ "state wrapped in another element",
+                       blobAround (std::string ("<WRAP>") + (otherStateXml + 38) + "</WRAP>") });
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.description);
+        ProcessorWithKnownState known;
+        const auto size = c.sizeOverride == -2 ? (int) c.bytes.size() : c.sizeOverride;
+        known.processor.setStateInformation (c.bytes.empty() ? nullptr : c.bytes.data(), size);
+        known.expectUnchanged();
+    }
+}
+
+// Blobs that look odd but pass every test are restored.
+TEST (State, BlobsThatPassEveryTestAreRestored)
+{
+    const auto good = blobAround (otherStateXml);
+
+    std::vector<std::pair<const char*, std::vector<std::uint8_t>>> cases;
+    cases.emplace_back ("as written", good);
+    cases.emplace_back ("root in lower case",
+                        blobAround (replaceAll (otherStateXml, "PARAMETERS", "parameters")));
+    cases.emplace_back ("root in mixed case",
+                        blobAround (replaceAll (otherStateXml, "PARAMETERS", "Parameters")));
+    cases.emplace_back ("without the XML declaration", blobAround (otherStateXml + 38));
+
+    {
+        // The text is cut to the bytes present, and what is present still parses.
+        auto b = good;
+        setLengthField (b, lengthField (b) + 1000);
+        cases.emplace_back ("length larger than the data", b);
+    }
+    {
+        // Bytes behind the stated length are not read.
+        auto b = good;
+        b.back() = '<';
+        const std::string junk = "<<not xml at all & not a zero";
+        b.insert (b.end(), junk.begin(), junk.end());
+        cases.emplace_back ("junk behind the stated length", b);
+    }
+
+    for (const auto& [description, bytes] : cases)
+    {
+        SCOPED_TRACE (description);
+        ProcessorWithKnownState known;
+        restoreState (known.processor, bytes);
+
+        const auto raw = rawValues (known.processor);
+
+        for (size_t i = 0; i < raw.size(); ++i)
+            EXPECT_NEAR (raw[i], otherStateValues[i], 1e-4f) << ParameterIDs::inHostOrder[i];
+
+        EXPECT_EQ (workingSettings (known.processor), expectedWorkingSettings (raw));
+    }
+}
+
+//==============================================================================
+// A well-formed tree may still carry anything: values out of range, not numbers at all,
+// duplicated or missing entries. Afterwards every parameter and every working setting is
+// finite and in range, and nothing crashes.
+namespace
+{
+std::string paramElement (const std::string& id, const std::string& value)
+{
+    return "<PARAM id=\"" + id + "\" value=\"" + value + "\"/>";
+}
+
+std::string treeText (const std::vector<std::string>& children)
+{
+    std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><PARAMETERS>";
+
+    for (const auto& child : children)
+        text += child;
+
+    return text + "</PARAMETERS>";
+}
+
+// The other state's six children, with the one of index `replaced` swapped for `value`.
+std::vector<std::string> otherStateWith (size_t replaced, const std::string& value)
+{
+    const char* values[] = { "-9.5", "-15.0", "1.5", "-3.25", "0.0", "1.0" };
+    std::vector<std::string> children;
+
+    for (size_t i = 0; i < 6; ++i)
+        children.push_back (paramElement (ParameterIDs::inHostOrder[i], i == replaced ? value : values[i]));
+
+    return children;
+}
+
+void restoreAndCheck (const std::string& xml)
+{
+    ProcessorWithKnownState known (ProcessorWithKnownState::Working::playing);
+    restoreState (known.processor, blobAround (xml));
+    expectAllFiniteAndInRange (known.processor);
+
+    // Whatever the restore left, it saves and restores again unchanged.
+    const auto blob = saveState (known.processor);
+    CompressorAudioProcessor second;
+    restoreState (second, blob);
+    EXPECT_EQ (rawValues (second), rawValues (known.processor));
+    expectAllFiniteAndInRange (second);
+}
+} // namespace
+
+TEST (State, ValuesNoParameterCanHoldLeaveEveryParameterFiniteAndInRange)
+{
+    const std::vector<std::string> badValues{
+        "nan",  "NaN",   "-nan",   "inf",   "-inf", "INF", "Infinity", "-Infinity", "1e39",  "-1e39",
+        "1e30", "-1e30", "1e308",  "1e400", "abc",  "",    " ",        "0x10",      "12abc", "--5",
+        "1e",   "99999", "-99999", "2.5",   "-0.5", "3",   "6",        "-1",        "1,5",   "&amp;#9;",
+    };
+
+    for (size_t index = 0; index < 6; ++index)
+    {
+        for (const auto& value : badValues)
+        {
+            SCOPED_TRACE (std::string (ParameterIDs::inHostOrder[index]) + " = \"" + value + "\"");
+            restoreAndCheck (treeText (otherStateWith (index, value)));
+
+            // A bad value touches no other parameter: the rest take their restored values.
+            ProcessorWithKnownState known;
+            restoreState (known.processor, blobAround (treeText (otherStateWith (index, value))));
+
+            for (size_t i = 0; i < 6; ++i)
+            {
+                if (i != index)
+                {
+                    EXPECT_NEAR (rawValue (known.processor, i), otherStateValues[i], 1e-4f)
+                        << ParameterIDs::inHostOrder[i];
+                }
+            }
+        }
+    }
+
+    // Every parameter just outside its range at both ends lands on that end.
+    for (size_t index = 0; index < 6; ++index)
+    {
+        const auto below = std::to_string (ranges[index].minimum - 1.0f);
+        const auto above = std::to_string (ranges[index].maximum + 1.0f);
+
+        for (const auto& [text, expected] :
+             { std::pair{ below, ranges[index].minimum }, std::pair{ above, ranges[index].maximum } })
+        {
+            SCOPED_TRACE (std::string (ParameterIDs::inHostOrder[index]) + " = " + text);
+            ProcessorWithKnownState known (ProcessorWithKnownState::Working::playing);
+            restoreState (known.processor, blobAround (treeText (otherStateWith (index, text))));
+            EXPECT_EQ (rawValue (known.processor, index), expected);
+            expectAllFiniteAndInRange (known.processor);
+        }
+    }
+}
+
+TEST (State, DuplicatedMissingAndStrayEntriesLeaveEveryParameterFiniteAndInRange)
+{
+    const auto all = otherStateWith (99, "");
+
+    auto withExtra = [&all] (const std::vector<std::string>& extra)
+    {
+        auto children = all;
+        children.insert (children.end(), extra.begin(), extra.end());
+        return children;
+    };
+
+    const std::vector<std::pair<const char*, std::vector<std::string>>> cases{
+        { "no children at all", {} },
+        { "only the ceiling", { paramElement ("topValue", "-9.5") } },
+        { "only the two choices", { paramElement ("curveMode", "2"), paramElement ("backColor", "5") } },
+        { "a duplicate with a good value", withExtra ({ paramElement ("topValue", "-30") }) },
+        { "a duplicate with nan", withExtra ({ paramElement ("midValue", "nan") }) },
+        { "a duplicate with inf before the good one",
+          { paramElement ("gain", "inf"), paramElement ("gain", "3"), paramElement ("curveMode", "1") } },
+        { "a duplicate out of range",
+          withExtra ({ paramElement ("lowValue", "1e9"), paramElement ("backColor", "-7") }) },
+        { "every entry twice", withExtra (all) },
+        { "a PARAM without a value", withExtra ({ "<PARAM id=\"gain\"/>" }) },
+        { "a PARAM without an id", withExtra ({ "<PARAM value=\"nan\"/>" }) },
+        { "an unknown id", withExtra ({ paramElement ("bypass", "1"), paramElement ("", "nan") }) },
+        { "ids in another letter case", { paramElement ("TOPVALUE", "nan"), paramElement ("Gain", "inf") } },
+        { "children of another type", withExtra ({ "<OTHER id=\"topValue\" value=\"nan\"/>", "<PARAM2/>" }) },
+        { "a PARAM with children and extra attributes",
+          { "<PARAM id=\"midValue\" value=\"-20\" extra=\"nan\"><PARAM id=\"gain\" "
+            "value=\"inf\"/></PARAM>" } },
+    };
+
+    for (const auto& [description, children] : cases)
+    {
+        SCOPED_TRACE (description);
+        restoreAndCheck (treeText (children));
+    }
+
+    // Entries that are present are taken even when others are missing.
+    ProcessorWithKnownState known (ProcessorWithKnownState::Working::playing);
+    restoreState (known.processor, blobAround (treeText ({ paramElement ("topValue", "-9.5") })));
+    EXPECT_EQ (rawValue (known.processor, 0), -9.5f);
+    EXPECT_EQ (known.processor.ceilingDb.load(), -9.5f);
+    expectAllFiniteAndInRange (known.processor);
+}

@@ -1,0 +1,99 @@
+#pragma once
+
+#include "editor/PluginEditor.h"
+#include "editor/UpdateCheck.h"
+#include "processor/PluginProcessor.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <memory>
+
+namespace juce
+{
+// The framework's one-message step of its dispatch loop; the timed loop itself is
+// compiled out in builds without modal loops.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
+
+namespace UpdateTestSupport
+{
+// Upper bound for anything that should happen in milliseconds: it only keeps a broken
+// build from hanging the suite and is never a speed target.
+constexpr int safetyNetMs = 20000;
+
+// Runs this thread's message loop until condition() holds; false when the safety net
+// ran out first.
+inline bool runMessageLoopUntil (const std::function<bool()>& condition)
+{
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) safetyNetMs;
+
+    while (!condition())
+    {
+        if (juce::Time::getMillisecondCounter() > deadline)
+            return false;
+
+        if (!juce::dispatchNextMessageOnSystemQueue (true))
+            juce::Thread::sleep (1);
+    }
+
+    return true;
+}
+
+// Counts the editor's whole-window repaint requests without a display: a repaint of the
+// whole component reaches its cached image as invalidateAll.
+class RepaintProbe : public juce::CachedComponentImage
+{
+public:
+    void paint (juce::Graphics&) override {}
+    bool invalidateAll() override
+    {
+        ++wholeRepaints;
+        return true;
+    }
+    bool invalidate (const juce::Rectangle<int>&) override { return true; }
+    void releaseResources() override {}
+
+    int wholeRepaints = 0;
+};
+
+// A processor whose window is opened the way a host opens it, with the version check
+// pointed at a server of the test's choice; nothing else about the check differs from
+// the shipped one.
+class WindowFixture : public ::testing::Test
+{
+protected:
+    WindowFixture()
+    {
+        // The loopback server must be reached directly, whatever proxy the machine uses.
+        setenv ("no_proxy", "127.0.0.1", 1);
+        setenv ("NO_PROXY", "127.0.0.1", 1);
+    }
+
+    ~WindowFixture() override
+    {
+        closeWindow();
+        waitForAnswers();
+        UpdateCheck::setServerForTesting ({});
+    }
+
+    CompressorAudioProcessorEditor& openWindow (const juce::String& serverOrigin)
+    {
+        UpdateCheck::setServerForTesting (serverOrigin);
+        editor.reset (dynamic_cast<CompressorAudioProcessorEditor*> (processor.createEditorIfNeeded()));
+        return *editor;
+    }
+
+    void closeWindow() { editor.reset(); }
+
+    // True once every check started has had its answer handed over or dropped.
+    static bool waitForAnswers()
+    {
+        return runMessageLoopUntil ([] { return UpdateCheck::getNumPendingAnswers() == 0; });
+    }
+
+    CompressorAudioProcessor processor;
+    std::unique_ptr<CompressorAudioProcessorEditor> editor;
+};
+} // namespace UpdateTestSupport

@@ -27,77 +27,79 @@
 
 namespace
 {
-    constexpr int numChannels = 2;
-    constexpr int signalLength = 1 << 16; // samples per channel, looped over
+constexpr int numChannels = 2;
+constexpr int signalLength = 1 << 16; // samples per channel, looped over
 
-    // Music-like material: three partials under a slow swell, a little noise, peaks a bit
-    // above full scale now and then.
-    std::vector<std::vector<float>> makeSignal()
-    {
-        std::vector<std::vector<float>> signal (numChannels, std::vector<float> (signalLength));
-        std::uint32_t noise = 12345;
+// Music-like material: three partials under a slow swell, peaks a bit above full scale
+// now and then, with or without a noise floor. The noise adds many short half-waves
+// around each zero crossing of the tones, so the detector mostly releases (its fast
+// path); the clean tones keep it attacking (its slow path, a division per sample).
+std::vector<std::vector<float>> makeSignal (double noiseLevel)
+{
+    std::vector<std::vector<float>> signal (numChannels, std::vector<float> (signalLength));
+    std::uint32_t noise = 12345;
 
-        for (int channel = 0; channel < numChannels; ++channel)
-            for (int i = 0; i < signalLength; ++i)
-            {
-                const double t = static_cast<double> (i) / 48000.0;
-                const double swell = 0.55 + 0.5 * std::sin (2.0 * 3.141592653589793 * 0.7 * t + channel);
-                noise = noise * 1664525u + 1013904223u;
-                const double hiss = (static_cast<double> (noise >> 8) / 16777216.0 - 0.5) * 0.02;
-                const double partials = 0.6 * std::sin (2.0 * 3.141592653589793 * 110.0 * t)
-                                        + 0.3 * std::sin (2.0 * 3.141592653589793 * 444.0 * t + channel)
-                                        + 0.1 * std::sin (2.0 * 3.141592653589793 * 1234.0 * t);
-                signal[static_cast<size_t> (channel)][static_cast<size_t> (i)] =
-                    static_cast<float> (swell * partials + hiss);
-            }
-
-        return signal;
-    }
-
-    // The detector's serial part over one channel's block, with its state in registers
-    // as the block function keeps it.
-    __attribute__ ((noinline)) void runDetector (CyclePeakDetector::State& shared, const float* data, int n)
-    {
-        auto state = shared;
-
-        for (int i = 0; i < n; ++i)
-            CyclePeakDetector::step (state, data, i, n, data[i]);
-
-        shared = state;
-    }
-
-    struct Case
-    {
-        int blockSize;
-        int samplesPerChannel; // per round
-    };
-
-    // Runs `processOneBlock` over samplesPerChannel samples in blocks of blockSize, each
-    // block first loaded with the next slice of the signal; returns ns per sample per channel.
-    double timeRound (const std::vector<std::vector<float>>& signal,
-                      std::vector<std::vector<float>>& work,
-                      const Case& c,
-                      const std::function<void (int)>& processOneBlock)
-    {
-        const auto start = std::chrono::steady_clock::now();
-
-        for (int done = 0, offset = 0; done < c.samplesPerChannel; done += c.blockSize)
+    for (int channel = 0; channel < numChannels; ++channel)
+        for (int i = 0; i < signalLength; ++i)
         {
-            if (offset + c.blockSize > signalLength)
-                offset = 0;
-
-            for (int channel = 0; channel < numChannels; ++channel)
-                std::memcpy (work[static_cast<size_t> (channel)].data(),
-                             signal[static_cast<size_t> (channel)].data() + offset,
-                             sizeof (float) * static_cast<size_t> (c.blockSize));
-
-            processOneBlock (c.blockSize);
-            offset += c.blockSize;
+            const double t = static_cast<double> (i) / 48000.0;
+            const double swell = 0.55 + 0.5 * std::sin (2.0 * 3.141592653589793 * 0.7 * t + channel);
+            noise = noise * 1664525u + 1013904223u;
+            const double hiss = (static_cast<double> (noise >> 8) / 16777216.0 - 0.5) * noiseLevel;
+            const double partials = 0.6 * std::sin (2.0 * 3.141592653589793 * 110.0 * t)
+                                    + 0.3 * std::sin (2.0 * 3.141592653589793 * 444.0 * t + channel)
+                                    + 0.1 * std::sin (2.0 * 3.141592653589793 * 1234.0 * t);
+            signal[static_cast<size_t> (channel)][static_cast<size_t> (i)] =
+                static_cast<float> (swell * partials + hiss);
         }
 
-        const auto elapsed = std::chrono::duration<double, std::nano> (std::chrono::steady_clock::now() - start);
-        return elapsed.count() / (static_cast<double> (c.samplesPerChannel) * numChannels);
+    return signal;
+}
+
+// The detector's serial part over one channel's block, with its state in registers
+// as the block function keeps it.
+__attribute__ ((noinline)) void runDetector (CyclePeakDetector::State& shared, const float* data, int n)
+{
+    auto state = shared;
+
+    for (int i = 0; i < n; ++i)
+        CyclePeakDetector::step (state, data, i, n, data[i]);
+
+    shared = state;
+}
+
+struct Case
+{
+    int blockSize;
+    int samplesPerChannel; // per round
+};
+
+// Runs `processOneBlock` over samplesPerChannel samples in blocks of blockSize, each
+// block first loaded with the next slice of the signal; returns ns per sample per channel.
+double timeRound (const std::vector<std::vector<float>>& signal,
+                  std::vector<std::vector<float>>& work,
+                  const Case& c,
+                  const std::function<void (int)>& processOneBlock)
+{
+    const auto start = std::chrono::steady_clock::now();
+
+    for (int done = 0, offset = 0; done < c.samplesPerChannel; done += c.blockSize)
+    {
+        if (offset + c.blockSize > signalLength)
+            offset = 0;
+
+        for (int channel = 0; channel < numChannels; ++channel)
+            std::memcpy (work[static_cast<size_t> (channel)].data(),
+                         signal[static_cast<size_t> (channel)].data() + offset,
+                         sizeof (float) * static_cast<size_t> (c.blockSize));
+
+        processOneBlock (c.blockSize);
+        offset += c.blockSize;
     }
+
+    const auto elapsed = std::chrono::duration<double, std::nano> (std::chrono::steady_clock::now() - start);
+    return elapsed.count() / (static_cast<double> (c.samplesPerChannel) * numChannels);
+}
 } // namespace
 
 int main (int argc, char** argv)
@@ -105,8 +107,6 @@ int main (int argc, char** argv)
     const juce::ScopedJuceInitialiser_GUI juceInitialiser;
     const int rounds = argc > 1 ? std::max (1, std::atoi (argv[1])) : 300;
 
-    const auto signal = makeSignal();
-    // Short rounds, many of them: the fastest round is one that no other process disturbed.
     const Case cases[] = { { 32, 1 << 13 }, { 64, 1 << 13 }, { 512, 1 << 13 }, { 4096, 1 << 14 } };
     const int modes[] = { 1, 2, 3 };
     const char* modeNames[] = { "Linear", "Quadratic", "Bezier" };
@@ -121,7 +121,7 @@ int main (int argc, char** argv)
     juce::MidiBuffer midi;
 
     std::vector<std::vector<float>> work (numChannels, std::vector<float> (4096));
-    std::vector<float*> workPointers { work[0].data(), work[1].data() };
+    std::vector<float*> workPointers{ work[0].data(), work[1].data() };
 
     LiteralCompressor literal;
     literal.ceilingDb = -18.0f;
@@ -133,68 +133,113 @@ int main (int argc, char** argv)
     detector.level = 1e-20f;
     volatile float sink = 0.0f;
 
-    std::printf ("Block function, stereo, ns per sample per channel (fastest of %d rounds)\n\n", rounds);
-    std::printf ("%6s  %-9s  %9s  %9s  %9s  %13s  %13s\n",
-                 "block", "curve", "block fn", "detector", "literal", "fn/detector", "literal/fn");
-
-    double worstDetectorRatio = 0.0;
-    double worstSpeedupAt64 = 1e30;
-
-    for (const auto& c : cases)
+    struct Material
     {
-        // Fewer samples for the literal form at small blocks, where it is slow.
-        Case literalCase = c;
-        literalCase.samplesPerChannel = c.blockSize < 512 ? (1 << 11) : c.samplesPerChannel;
+        const char* name;
+        double noiseLevel;
+    };
 
-        double detectorNs = 1e30;
-        double functionNs[3] = { 1e30, 1e30, 1e30 };
-        double literalNs[3] = { 1e30, 1e30, 1e30 };
+    for (const auto& material :
+         { Material{ "tones with a noise floor", 0.02 }, Material{ "clean tones", 0.0 } })
+    {
+        const auto signal = makeSignal (material.noiseLevel);
 
-        for (int round = 0; round < rounds; ++round)
+        std::printf ("Block function, stereo, %s, ns per sample per channel (fastest of %d rounds)\n\n",
+                     material.name,
+                     rounds);
+        std::printf ("%6s  %-9s  %9s  %9s  %9s  %13s  %13s\n",
+                     "block",
+                     "curve",
+                     "block fn",
+                     "detector",
+                     "literal",
+                     "fn/detector",
+                     "literal/fn");
+
+        double worstDetectorRatio = 0.0;
+        double worstSpeedupAt64 = 1e30;
+
+        for (const auto& c : cases)
         {
-            detectorNs = std::min (detectorNs, timeRound (signal, work, c, [&] (int n) {
-                for (int channel = 0; channel < numChannels; ++channel)
-                    runDetector (detector, work[static_cast<size_t> (channel)].data(), n);
-                sink = detector.level;
-            }));
+            // Fewer samples for the literal form at small blocks, where it is slow.
+            Case literalCase = c;
+            literalCase.samplesPerChannel = c.blockSize < 512 ? (1 << 11) : c.samplesPerChannel;
+
+            double detectorNs = 1e30;
+            double functionNs[3] = { 1e30, 1e30, 1e30 };
+            double literalNs[3] = { 1e30, 1e30, 1e30 };
+
+            for (int round = 0; round < rounds; ++round)
+            {
+                detectorNs = std::min (
+                    detectorNs,
+                    timeRound (signal,
+                               work,
+                               c,
+                               [&] (int n)
+                               {
+                                   for (int channel = 0; channel < numChannels; ++channel)
+                                       runDetector (detector, work[static_cast<size_t> (channel)].data(), n);
+                                   sink = detector.level;
+                               }));
+
+                for (int m = 0; m < 3; ++m)
+                {
+                    processor.curveModeId = modes[m];
+                    buffer.setSize (numChannels, c.blockSize, false, false, true);
+
+                    functionNs[m] = std::min (
+                        functionNs[m],
+                        timeRound (signal,
+                                   work,
+                                   c,
+                                   [&] (int n)
+                                   {
+                                       // The processor works in the buffer's own memory; the copy into `work`
+                                       // is matched by this one, as the detector loop reads `work` in place.
+                                       for (int channel = 0; channel < numChannels; ++channel)
+                                           std::memcpy (buffer.getWritePointer (channel),
+                                                        work[static_cast<size_t> (channel)].data(),
+                                                        sizeof (float) * static_cast<size_t> (n));
+                                       processor.processBlock (buffer, midi);
+                                   }));
+
+                    literal.curveModeId = modes[m];
+                    literalNs[m] = std::min (
+                        literalNs[m],
+                        timeRound (
+                            signal,
+                            work,
+                            literalCase,
+                            [&] (int n)
+                            { literal.processBlock (workPointers.data(), numChannels, numChannels, n); }));
+                }
+            }
 
             for (int m = 0; m < 3; ++m)
             {
-                processor.curveModeId = modes[m];
-                buffer.setSize (numChannels, c.blockSize, false, false, true);
+                const double detectorRatio = functionNs[m] / detectorNs;
+                const double speedup = literalNs[m] / functionNs[m];
+                std::printf ("%6d  %-9s  %9.3f  %9.3f  %9.3f  %13.3f  %13.1f\n",
+                             c.blockSize,
+                             modeNames[m],
+                             functionNs[m],
+                             detectorNs,
+                             literalNs[m],
+                             detectorRatio,
+                             speedup);
 
-                functionNs[m] = std::min (functionNs[m], timeRound (signal, work, c, [&] (int n) {
-                    // The processor works in the buffer's own memory; the copy into `work`
-                    // is matched by this one, as the detector loop reads `work` in place.
-                    for (int channel = 0; channel < numChannels; ++channel)
-                        std::memcpy (buffer.getWritePointer (channel),
-                                     work[static_cast<size_t> (channel)].data(),
-                                     sizeof (float) * static_cast<size_t> (n));
-                    processor.processBlock (buffer, midi);
-                }));
-
-                literal.curveModeId = modes[m];
-                literalNs[m] = std::min (literalNs[m], timeRound (signal, work, literalCase, [&] (int n) {
-                    literal.processBlock (workPointers.data(), numChannels, numChannels, n);
-                }));
+                worstDetectorRatio = std::max (worstDetectorRatio, detectorRatio);
+                if (c.blockSize == 64)
+                    worstSpeedupAt64 = std::min (worstSpeedupAt64, speedup);
             }
         }
 
-        for (int m = 0; m < 3; ++m)
-        {
-            const double detectorRatio = functionNs[m] / detectorNs;
-            const double speedup = literalNs[m] / functionNs[m];
-            std::printf ("%6d  %-9s  %9.3f  %9.3f  %9.3f  %13.3f  %13.1f\n",
-                         c.blockSize, modeNames[m], functionNs[m], detectorNs, literalNs[m], detectorRatio, speedup);
-
-            worstDetectorRatio = std::max (worstDetectorRatio, detectorRatio);
-            if (c.blockSize == 64)
-                worstSpeedupAt64 = std::min (worstSpeedupAt64, speedup);
-        }
+        std::printf ("\nworst block fn / detector: %.3f (target at most 1.3)\n", worstDetectorRatio);
+        std::printf ("worst literal / block fn at 64-sample blocks: %.1f (target at least 15)\n\n",
+                     worstSpeedupAt64);
     }
 
-    std::printf ("\nworst block fn / detector: %.3f (target at most 1.3)\n", worstDetectorRatio);
-    std::printf ("worst literal / block fn at 64-sample blocks: %.1f (target at least 15)\n", worstSpeedupAt64);
     juce::ignoreUnused (sink);
     return 0;
 }

@@ -14,69 +14,69 @@
 
 namespace CyclePeakDetector
 {
-    struct State
+struct State
+{
+    float previousSample = 0.0f; // the last sample seen, of whichever channel
+    float cyclePeak = 0.0f;      // largest magnitude of the last scan
+    int cycleLength = 0;         // samples covered by the last scan
+    float level = 0.0f;          // the detected level, linear amplitude
+};
+
+// Measures the half-wave starting at data[start] (a non-negative sample after a negative
+// one): the run of non-negative samples together with the first negative sample after
+// it, or the run up to the end of the block. Reads only data[start] to data[n - 1].
+// A sample of -0 or a denormal counts as non-negative (with denormals flushed, a
+// negative denormal compares equal to 0).
+inline void scanCycle (State& state, const float* data, int start, int n) noexcept
+{
+    float peak = 0.0f;
+    int length = 0;
+
+    for (int j = start; j < n; ++j)
     {
-        float previousSample = 0.0f; // the last sample seen, of whichever channel
-        float cyclePeak = 0.0f;      // largest magnitude of the last scan
-        int cycleLength = 0;         // samples covered by the last scan
-        float level = 0.0f;          // the detected level, linear amplitude
-    };
+        const float v = data[j];
+        const float magnitude = std::abs (v);
 
-    // Measures the half-wave starting at data[start] (a non-negative sample after a negative
-    // one): the run of non-negative samples together with the first negative sample after
-    // it, or the run up to the end of the block. Reads only data[start] to data[n - 1].
-    // A sample of -0 or a denormal counts as non-negative (with denormals flushed, a
-    // negative denormal compares equal to 0).
-    inline void scanCycle (State& state, const float* data, int start, int n) noexcept
-    {
-        float peak = 0.0f;
-        int length = 0;
+        if (magnitude > peak)
+            peak = magnitude;
 
-        for (int j = start; j < n; ++j)
-        {
-            const float v = data[j];
-            const float magnitude = std::abs (v);
+        ++length;
 
-            if (magnitude > peak)
-                peak = magnitude;
-
-            ++length;
-
-            // Every sample before this one in the scan was non-negative, so the half-wave
-            // ends at the first negative sample, which belongs to it.
-            if (v < 0.0f)
-                break;
-        }
-
-        state.cyclePeak = peak;
-        state.cycleLength = length;
+        // Every sample before this one in the scan was non-negative, so the half-wave
+        // ends at the first negative sample, which belongs to it.
+        if (v < 0.0f)
+            break;
     }
 
-    // Steps b to d for the sample x = data[i] of a block of n samples: the crossing scan,
-    // the new previous sample and the attack or release of the level. Input samples must
-    // be finite.
-    inline void step (State& state, const float* data, int i, int n, float x) noexcept
+    state.cyclePeak = peak;
+    state.cycleLength = length;
+}
+
+// Steps b to d for the sample x = data[i] of a block of n samples: the crossing scan,
+// the new previous sample and the attack or release of the level. Input samples must
+// be finite.
+inline void step (State& state, const float* data, int i, int n, float x) noexcept
+{
+    if (x >= 0.0f && state.previousSample < 0.0f)
+        scanCycle (state, data, i, n);
+
+    state.previousSample = x;
+
+    // Until the first crossing there is no peak to move towards.
+    if (state.cycleLength > 0)
     {
-        if (x >= 0.0f && state.previousSample < 0.0f)
-            scanCycle (state, data, i, n);
+        const float peak = state.cyclePeak;
+        const float level = state.level;
 
-        state.previousSample = x;
-
-        // Until the first crossing there is no peak to move towards.
-        if (state.cycleLength > 0)
+        if (peak > level)
         {
-            const float peak = state.cyclePeak;
-            const float level = state.level;
-
-            if (peak > level)
-            {
-                const float attacked = level + (peak - level) / static_cast<float> (state.cycleLength);
-                state.level = attacked > peak ? peak : attacked;
-            }
-            else
-            {
-                state.level = level + (peak - level) * 3e-5f;
-            }
+            const float attacked = level + (peak - level) / static_cast<float> (state.cycleLength);
+            state.level = attacked > peak ? peak : attacked;
+        }
+        else
+        {
+            state.level = level + (peak - level) * 3e-5f;
         }
     }
+}
 } // namespace CyclePeakDetector

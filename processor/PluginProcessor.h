@@ -131,7 +131,9 @@ private:
 
         // Brings factors, curve table and shapes up to date with the three settings; the
         // table is sized to its 10000 entries on the first call (into reserved storage).
-        void refresh (float ceilingDb, float thresholdDb, float downliftDb,
+        void refresh (float ceilingDb,
+                      float thresholdDb,
+                      float downliftDb,
                       std::vector<TransferCurves::CurvePoint>& table);
     };
     BlockCache blockCache;

@@ -28,328 +28,331 @@
 #include <limits>
 
 #if defined(_MSC_VER)
-    #define VELMORA_NOINLINE __declspec (noinline)
+#define VELMORA_NOINLINE __declspec(noinline)
 #else
-    #define VELMORA_NOINLINE __attribute__ ((noinline))
+#define VELMORA_NOINLINE __attribute__ ((noinline))
 #endif
 
 namespace
 {
-    std::uint32_t bitsOf (float value) noexcept
+std::uint32_t bitsOf (float value) noexcept
+{
+    std::uint32_t bits;
+    std::memcpy (&bits, &value, sizeof (bits));
+    return bits;
+}
+
+bool sameBits (const TransferCurves::Factors& a, const TransferCurves::Factors& b) noexcept
+{
+    return bitsOf (a.ceiling) == bitsOf (b.ceiling) && bitsOf (a.threshold) == bitsOf (b.threshold)
+           && bitsOf (a.downlift) == bitsOf (b.downlift);
+}
+
+// A NaN or infinite input sample counts as 0, wherever it is read: by its own sample's
+// steps and by a cycle scan that reaches it. One such sample would otherwise turn the
+// detected level into NaN or infinity for good.
+void replaceNonFiniteWithZero (float* data, int n) noexcept
+{
+    constexpr float largest = std::numeric_limits<float>::max();
+
+    for (int i = 0; i < n; ++i)
+        data[i] = std::abs (data[i]) <= largest ? data[i] : 0.0f;
+}
+
+// -1 for a negative sample, else +1 (0 and -0 count as non-negative; with denormals
+// flushed, so does a negative denormal), without a branch: in real audio the sign
+// changes too often for a branch to be predicted.
+inline float signOf (float x) noexcept
+{
+    const std::uint32_t bits = 0x3f800000u | (x < 0.0f ? 0x80000000u : 0u); // +-1.0f
+    float s;
+    std::memcpy (&s, &bits, sizeof (s));
+    return s;
+}
+
+// A peak meter's step: up to `value` when it is above the meter, else 0.001 of the
+// distance towards it. The decayed value always lies between the meter and `value`, so
+// "value above the decayed value" picks the same side as "value above the meter", and
+// the step is a plain maximum without a branch.
+inline float peakMeter (float meter, float value) noexcept
+{
+    const float decayed = meter - (meter - value) * 0.001f;
+    return value > decayed ? value : decayed;
+}
+
+// The scaled sample, clamped: the minimum with 1.5, then the maximum with -1.5. A NaN
+// fails both comparisons and comes out as 1.5.
+inline float scaledSample (float y, float m, float s, float level) noexcept
+{
+    float o = ((y * m) * s) / level;
+    o = o < 1.5f ? o : 1.5f;
+    return o > -1.5f ? o : -1.5f;
+}
+
+// Out of line: it runs only when the gain setting changes. -100 dB or lower silences:
+// the factor is 0 and no power function runs.
+VELMORA_NOINLINE float gainFactorFor (float gainDb) noexcept
+{
+    return TransferCurves::decibelsToFactor (gainDb);
+}
+
+// The output gain factor of the latest gain setting. The setting is read at every sample
+// and can change at any of them; the power function runs only when its bits change.
+// `bits` and `factor` always belong together (the cache starts at 0 dB and factor 1).
+struct OutputGain
+{
+    std::uint32_t bits;
+    float factor;
+
+    float factorFor (float gainDb) noexcept
     {
-        std::uint32_t bits;
-        std::memcpy (&bits, &value, sizeof (bits));
-        return bits;
-    }
+        const auto newBits = bitsOf (gainDb);
 
-    bool sameBits (const TransferCurves::Factors& a, const TransferCurves::Factors& b) noexcept
-    {
-        return bitsOf (a.ceiling) == bitsOf (b.ceiling) && bitsOf (a.threshold) == bitsOf (b.threshold)
-               && bitsOf (a.downlift) == bitsOf (b.downlift);
-    }
-
-    // A NaN or infinite input sample counts as 0, wherever it is read: by its own sample's
-    // steps and by a cycle scan that reaches it. One such sample would otherwise turn the
-    // detected level into NaN or infinity for good.
-    void replaceNonFiniteWithZero (float* data, int n) noexcept
-    {
-        constexpr float largest = std::numeric_limits<float>::max();
-
-        for (int i = 0; i < n; ++i)
-            data[i] = std::abs (data[i]) <= largest ? data[i] : 0.0f;
-    }
-
-    // -1 for a negative sample, else +1 (0 and -0 count as non-negative; with denormals
-    // flushed, so does a negative denormal), without a branch: in real audio the sign
-    // changes too often for a branch to be predicted.
-    inline float signOf (float x) noexcept
-    {
-        const std::uint32_t bits = 0x3f800000u | (x < 0.0f ? 0x80000000u : 0u); // +-1.0f
-        float s;
-        std::memcpy (&s, &bits, sizeof (s));
-        return s;
-    }
-
-    // A peak meter's step: up to `value` when it is above the meter, else 0.001 of the
-    // distance towards it. The decayed value always lies between the meter and `value`, so
-    // "value above the decayed value" picks the same side as "value above the meter", and
-    // the step is a plain maximum without a branch.
-    inline float peakMeter (float meter, float value) noexcept
-    {
-        const float decayed = meter - (meter - value) * 0.001f;
-        return value > decayed ? value : decayed;
-    }
-
-    // The scaled sample, clamped: the minimum with 1.5, then the maximum with -1.5. A NaN
-    // fails both comparisons and comes out as 1.5.
-    inline float scaledSample (float y, float m, float s, float level) noexcept
-    {
-        float o = ((y * m) * s) / level;
-        o = o < 1.5f ? o : 1.5f;
-        return o > -1.5f ? o : -1.5f;
-    }
-
-    // Out of line: it runs only when the gain setting changes. -100 dB or lower silences:
-    // the factor is 0 and no power function runs.
-    VELMORA_NOINLINE float gainFactorFor (float gainDb) noexcept
-    {
-        return TransferCurves::decibelsToFactor (gainDb);
-    }
-
-    // The output gain factor of the latest gain setting. The setting is read at every sample
-    // and can change at any of them; the power function runs only when its bits change.
-    // `bits` and `factor` always belong together (the cache starts at 0 dB and factor 1).
-    struct OutputGain
-    {
-        std::uint32_t bits;
-        float factor;
-
-        float factorFor (float gainDb) noexcept
+        if (newBits != bits)
         {
-            const auto newBits = bitsOf (gainDb);
-
-            if (newBits != bits)
-            {
-                factor = gainFactorFor (gainDb);
-                bits = newBits;
-            }
-
-            return factor;
+            factor = gainFactorFor (gainDb);
+            bits = newBits;
         }
-    };
 
-    // The block's curves: the shapes and the table that the settings of this block give.
-    struct BlockCurves
+        return factor;
+    }
+};
+
+// The block's curves: the shapes and the table that the settings of this block give.
+struct BlockCurves
+{
+    TransferCurves::LinearShape linear;
+    TransferCurves::QuadraticShape quadratic;
+    const TransferCurves::CurvePoint* table;
+    TransferCurves::BezierTail tail;
+
+    // The output level for a detected level, by the curve mode's item number; a number
+    // outside 1 to 3 selects no curve and the level 1.0.
+    float valueFor (int curveModeId, float level) const noexcept
     {
-        TransferCurves::LinearShape linear;
-        TransferCurves::QuadraticShape quadratic;
-        const TransferCurves::CurvePoint* table;
-        TransferCurves::BezierTail tail;
-
-        // The output level for a detected level, by the curve mode's item number; a number
-        // outside 1 to 3 selects no curve and the level 1.0.
-        float valueFor (int curveModeId, float level) const noexcept
+        switch (curveModeId)
         {
-            switch (curveModeId)
-            {
-                case 1:
-                    return TransferCurves::linear (level, linear);
-                case 2:
-                    return TransferCurves::quadratic (level, quadratic);
-                case 3:
-                    return TransferCurves::bezier (level, table, tail);
-                default:
-                    return 1.0f;
-            }
+            case 1:
+                return TransferCurves::linear (level, linear);
+            case 2:
+                return TransferCurves::quadratic (level, quadratic);
+            case 3:
+                return TransferCurves::bezier (level, table, tail);
+            default:
+                return 1.0f;
         }
-    };
-
-    // The state all channels share, in locals while a channel runs.
-    struct ChannelState
-    {
-        CyclePeakDetector::State detector;
-        float originalLevel;
-        float compressedLevel;
-        OutputGain gain;
-    };
-
-    // The processor's fields that are read or published at every sample.
-    struct SampleFields
-    {
-        const std::atomic<int>& curveModeId;
-        const std::atomic<float>& gainDb;
-        std::atomic<float>& detectorLevel;
-        std::atomic<float>& originalLevel;
-        std::atomic<float>& compressedLevel;
-    };
-
-    // Steps b to d and f for sample i: returns the detected level, never 0.
-    inline float detect (ChannelState& state, const SampleFields& fields, const float* data, int i, int n) noexcept
-    {
-        CyclePeakDetector::step (state.detector, data, i, n, data[i]);
-
-        // Nothing is divided by a level of 0.
-        if (state.detector.level == 0.0f)
-            state.detector.level = 1e-20f;
-
-        fields.detectorLevel.store (state.detector.level, std::memory_order_relaxed);
-        return state.detector.level;
     }
+};
 
-    // Steps e and i: the input meter takes the magnitude m, the output meter the sample o
-    // (before the gain) times the input's sign s.
-    inline void meter (ChannelState& state, const SampleFields& fields, float m, float v) noexcept
-    {
-        state.originalLevel = peakMeter (state.originalLevel, m);
-        fields.originalLevel.store (state.originalLevel, std::memory_order_relaxed);
+// The state all channels share, in locals while a channel runs.
+struct ChannelState
+{
+    CyclePeakDetector::State detector;
+    float originalLevel;
+    float compressedLevel;
+    OutputGain gain;
+};
 
-        state.compressedLevel = peakMeter (state.compressedLevel, v);
-        fields.compressedLevel.store (state.compressedLevel, std::memory_order_relaxed);
-    }
+// The processor's fields that are read or published at every sample.
+struct SampleFields
+{
+    const std::atomic<int>& curveModeId;
+    const std::atomic<float>& gainDb;
+    std::atomic<float>& detectorLevel;
+    std::atomic<float>& originalLevel;
+    std::atomic<float>& compressedLevel;
+};
 
-    // Every step of sample i, a to j, in one go.
-    inline void processSample (ChannelState& state,
-                               const SampleFields& fields,
-                               const BlockCurves& curves,
-                               float* data,
-                               int i,
-                               int n) noexcept
-    {
-        const float x = data[i];
-        const float s = signOf (x);
-        const float m = x * s;
-        const float level = detect (state, fields, data, i, n);
+// Steps b to d and f for sample i: returns the detected level, never 0.
+inline float
+    detect (ChannelState& state, const SampleFields& fields, const float* data, int i, int n) noexcept
+{
+    CyclePeakDetector::step (state.detector, data, i, n, data[i]);
 
-        const float y = curves.valueFor (fields.curveModeId.load (std::memory_order_relaxed), level);
-        const float o = scaledSample (y, m, s, level);
-        meter (state, fields, m, o * s);
+    // Nothing is divided by a level of 0.
+    if (state.detector.level == 0.0f)
+        state.detector.level = 1e-20f;
 
-        data[i] = state.gain.factorFor (fields.gainDb.load()) * o;
-    }
+    fields.detectorLevel.store (state.detector.level, std::memory_order_relaxed);
+    return state.detector.level;
+}
+
+// Steps e and i: the input meter takes the magnitude m, the output meter the sample o
+// (before the gain) times the input's sign s.
+inline void meter (ChannelState& state, const SampleFields& fields, float m, float v) noexcept
+{
+    state.originalLevel = peakMeter (state.originalLevel, m);
+    fields.originalLevel.store (state.originalLevel, std::memory_order_relaxed);
+
+    state.compressedLevel = peakMeter (state.compressedLevel, v);
+    fields.compressedLevel.store (state.compressedLevel, std::memory_order_relaxed);
+}
+
+// Every step of sample i, a to j, in one go.
+inline void processSample (ChannelState& state,
+                           const SampleFields& fields,
+                           const BlockCurves& curves,
+                           float* data,
+                           int i,
+                           int n) noexcept
+{
+    const float x = data[i];
+    const float s = signOf (x);
+    const float m = x * s;
+    const float level = detect (state, fields, data, i, n);
+
+    const float y = curves.valueFor (fields.curveModeId.load (std::memory_order_relaxed), level);
+    const float o = scaledSample (y, m, s, level);
+    meter (state, fields, m, o * s);
+
+    data[i] = state.gain.factorFor (fields.gainDb.load()) * o;
+}
 
 #if JUCE_USE_SSE_INTRINSICS
-    template <int index>
-    float lane (__m128 values) noexcept
+template <int index>
+float lane (__m128 values) noexcept
+{
+    return _mm_cvtss_f32 (_mm_shuffle_ps (values, values, _MM_SHUFFLE (index, index, index, index)));
+}
+
+// Steps e and i for one sample, both meters at once: lane 0 of `values` is the input
+// magnitude for the input meter (lane 0 of `meters`), lane 1 the sample before the gain
+// times the input's sign for the output meter (lane 1). Lanes 2 and 3 are unused.
+inline __m128 meterPair (__m128 meters, __m128 values, const SampleFields& fields) noexcept
+{
+    const __m128 decayed =
+        _mm_sub_ps (meters, _mm_mul_ps (_mm_sub_ps (meters, values), _mm_set1_ps (0.001f)));
+    const __m128 next = _mm_max_ps (values, decayed); // peakMeter in each lane
+    fields.originalLevel.store (_mm_cvtss_f32 (next), std::memory_order_relaxed);
+    fields.compressedLevel.store (lane<1> (next), std::memory_order_relaxed);
+    return next;
+}
+
+// Groups of four samples from i on, as long as every sample finds the curve mode `mode`
+// and the gain setting of the cached factor. Returns where it stopped. Nothing here calls
+// out, so the whole state stays in registers.
+template <typename Curve>
+int processGroups (ChannelState& sharedState,
+                   const SampleFields& fields,
+                   const Curve& sharedCurve,
+                   float* data,
+                   int i,
+                   int n,
+                   int mode) noexcept
+{
+    namespace Simd = TransferCurves::Simd;
+
+    auto state = sharedState;
+    const Curve curve = sharedCurve;
+    const Simd::Levels one = Simd::splat (1.0f);
+    const Simd::Levels factor = Simd::splat (state.gain.factor);
+    Simd::Levels meters = _mm_setr_ps (state.originalLevel, state.compressedLevel, 0.0f, 0.0f);
+
+    for (; i + 4 <= n; i += 4)
     {
-        return _mm_cvtss_f32 (_mm_shuffle_ps (values, values, _MM_SHUFFLE (index, index, index, index)));
+        // The curve mode and the gain as each of the four samples finds them.
+        const int mode0 = fields.curveModeId.load (std::memory_order_relaxed);
+        const int mode1 = fields.curveModeId.load (std::memory_order_relaxed);
+        const int mode2 = fields.curveModeId.load (std::memory_order_relaxed);
+        const int mode3 = fields.curveModeId.load (std::memory_order_relaxed);
+        const auto gain0 = bitsOf (fields.gainDb.load());
+        const auto gain1 = bitsOf (fields.gainDb.load());
+        const auto gain2 = bitsOf (fields.gainDb.load());
+        const auto gain3 = bitsOf (fields.gainDb.load());
+
+        if (((mode0 ^ mode) | (mode1 ^ mode) | (mode2 ^ mode) | (mode3 ^ mode)) != 0
+            || ((gain0 ^ state.gain.bits) | (gain1 ^ state.gain.bits) | (gain2 ^ state.gain.bits)
+                | (gain3 ^ state.gain.bits))
+                   != 0)
+            break;
+
+        const float level0 = detect (state, fields, data, i, n);
+        const float level1 = detect (state, fields, data, i + 1, n);
+        const float level2 = detect (state, fields, data, i + 2, n);
+        const float level3 = detect (state, fields, data, i + 3, n);
+        // In registers: four narrow stores read back as one wide load would stall.
+        const Simd::Levels level = _mm_setr_ps (level0, level1, level2, level3);
+
+        // a, g, h and j for all four at once.
+        const Simd::Levels x = _mm_loadu_ps (data + i);
+        const Simd::Levels s =
+            _mm_or_ps (one, _mm_and_ps (_mm_cmplt_ps (x, _mm_setzero_ps()), Simd::splat (-0.0f)));
+        const Simd::Levels m = _mm_mul_ps (x, s);
+
+        Simd::Levels o = _mm_div_ps (_mm_mul_ps (_mm_mul_ps (curve (level), m), s), level);
+        o = _mm_min_ps (o, Simd::splat (1.5f));
+        o = _mm_max_ps (o, Simd::splat (-1.5f));
+        _mm_storeu_ps (data + i, _mm_mul_ps (factor, o));
+
+        // The meters through the four, one after another.
+        const Simd::Levels v = _mm_mul_ps (o, s);
+        const Simd::Levels pairs01 = _mm_unpacklo_ps (m, v); // m0 v0 m1 v1
+        const Simd::Levels pairs23 = _mm_unpackhi_ps (m, v); // m2 v2 m3 v3
+        meters = meterPair (meters, pairs01, fields);
+        meters = meterPair (meters, _mm_movehl_ps (pairs01, pairs01), fields);
+        meters = meterPair (meters, pairs23, fields);
+        meters = meterPair (meters, _mm_movehl_ps (pairs23, pairs23), fields);
     }
 
-    // Steps e and i for one sample, both meters at once: lane 0 of `values` is the input
-    // magnitude for the input meter (lane 0 of `meters`), lane 1 the sample before the gain
-    // times the input's sign for the output meter (lane 1). Lanes 2 and 3 are unused.
-    inline __m128 meterPair (__m128 meters, __m128 values, const SampleFields& fields) noexcept
+    state.originalLevel = _mm_cvtss_f32 (meters);
+    state.compressedLevel = lane<1> (meters);
+    sharedState = state;
+    return i;
+}
+#endif
+
+void processChannel (ChannelState& sharedState,
+                     const SampleFields& fields,
+                     const BlockCurves& curves,
+                     float* data,
+                     int n) noexcept
+{
+    replaceNonFiniteWithZero (data, n);
+
+    auto state = sharedState;
+    int i = 0;
+
+#if JUCE_USE_SSE_INTRINSICS
+    const TransferCurves::Simd::Linear linear (curves.linear);
+    const TransferCurves::Simd::Quadratic quadratic (curves.quadratic);
+    const TransferCurves::Simd::Bezier bezier (curves.table, curves.tail);
+
+    while (i + 4 <= n)
     {
-        const __m128 decayed = _mm_sub_ps (meters, _mm_mul_ps (_mm_sub_ps (meters, values), _mm_set1_ps (0.001f)));
-        const __m128 next = _mm_max_ps (values, decayed); // peakMeter in each lane
-        fields.originalLevel.store (_mm_cvtss_f32 (next), std::memory_order_relaxed);
-        fields.compressedLevel.store (lane<1> (next), std::memory_order_relaxed);
-        return next;
-    }
+        // Brings the gain factor up to date, then runs groups while nothing changes.
+        const int mode = fields.curveModeId.load (std::memory_order_relaxed);
+        state.gain.factorFor (fields.gainDb.load());
 
-    // Groups of four samples from i on, as long as every sample finds the curve mode `mode`
-    // and the gain setting of the cached factor. Returns where it stopped. Nothing here calls
-    // out, so the whole state stays in registers.
-    template <typename Curve>
-    int processGroups (ChannelState& sharedState,
-                       const SampleFields& fields,
-                       const Curve& sharedCurve,
-                       float* data,
-                       int i,
-                       int n,
-                       int mode) noexcept
-    {
-        namespace Simd = TransferCurves::Simd;
+        const int start = i;
 
-        auto state = sharedState;
-        const Curve curve = sharedCurve;
-        const Simd::Levels one = Simd::splat (1.0f);
-        const Simd::Levels factor = Simd::splat (state.gain.factor);
-        Simd::Levels meters = _mm_setr_ps (state.originalLevel, state.compressedLevel, 0.0f, 0.0f);
-
-        for (; i + 4 <= n; i += 4)
+        switch (mode)
         {
-            // The curve mode and the gain as each of the four samples finds them.
-            const int mode0 = fields.curveModeId.load (std::memory_order_relaxed);
-            const int mode1 = fields.curveModeId.load (std::memory_order_relaxed);
-            const int mode2 = fields.curveModeId.load (std::memory_order_relaxed);
-            const int mode3 = fields.curveModeId.load (std::memory_order_relaxed);
-            const auto gain0 = bitsOf (fields.gainDb.load());
-            const auto gain1 = bitsOf (fields.gainDb.load());
-            const auto gain2 = bitsOf (fields.gainDb.load());
-            const auto gain3 = bitsOf (fields.gainDb.load());
-
-            if (((mode0 ^ mode) | (mode1 ^ mode) | (mode2 ^ mode) | (mode3 ^ mode)) != 0
-                || ((gain0 ^ state.gain.bits) | (gain1 ^ state.gain.bits) | (gain2 ^ state.gain.bits)
-                    | (gain3 ^ state.gain.bits))
-                       != 0)
+            case 1:
+                i = processGroups (state, fields, linear, data, i, n, mode);
                 break;
-
-            const float level0 = detect (state, fields, data, i, n);
-            const float level1 = detect (state, fields, data, i + 1, n);
-            const float level2 = detect (state, fields, data, i + 2, n);
-            const float level3 = detect (state, fields, data, i + 3, n);
-            // In registers: four narrow stores read back as one wide load would stall.
-            const Simd::Levels level = _mm_setr_ps (level0, level1, level2, level3);
-
-            // a, g, h and j for all four at once.
-            const Simd::Levels x = _mm_loadu_ps (data + i);
-            const Simd::Levels s = _mm_or_ps (one, _mm_and_ps (_mm_cmplt_ps (x, _mm_setzero_ps()), Simd::splat (-0.0f)));
-            const Simd::Levels m = _mm_mul_ps (x, s);
-
-            Simd::Levels o = _mm_div_ps (_mm_mul_ps (_mm_mul_ps (curve (level), m), s), level);
-            o = _mm_min_ps (o, Simd::splat (1.5f));
-            o = _mm_max_ps (o, Simd::splat (-1.5f));
-            _mm_storeu_ps (data + i, _mm_mul_ps (factor, o));
-
-            // The meters through the four, one after another.
-            const Simd::Levels v = _mm_mul_ps (o, s);
-            const Simd::Levels pairs01 = _mm_unpacklo_ps (m, v); // m0 v0 m1 v1
-            const Simd::Levels pairs23 = _mm_unpackhi_ps (m, v); // m2 v2 m3 v3
-            meters = meterPair (meters, pairs01, fields);
-            meters = meterPair (meters, _mm_movehl_ps (pairs01, pairs01), fields);
-            meters = meterPair (meters, pairs23, fields);
-            meters = meterPair (meters, _mm_movehl_ps (pairs23, pairs23), fields);
+            case 2:
+                i = processGroups (state, fields, quadratic, data, i, n, mode);
+                break;
+            case 3:
+                i = processGroups (state, fields, bezier, data, i, n, mode);
+                break;
+            default:
+                i = processGroups (state, fields, TransferCurves::Simd::NoCurve{}, data, i, n, mode);
+                break;
         }
 
-        state.originalLevel = _mm_cvtss_f32 (meters);
-        state.compressedLevel = lane<1> (meters);
-        sharedState = state;
-        return i;
+        // A setting changed within a group: that group sample by sample.
+        if (i == start)
+            for (const int end = i + 4; i < end; ++i)
+                processSample (state, fields, curves, data, i, n);
     }
 #endif
 
-    void processChannel (ChannelState& sharedState,
-                         const SampleFields& fields,
-                         const BlockCurves& curves,
-                         float* data,
-                         int n) noexcept
-    {
-        replaceNonFiniteWithZero (data, n);
+    for (; i < n; ++i)
+        processSample (state, fields, curves, data, i, n);
 
-        auto state = sharedState;
-        int i = 0;
-
-#if JUCE_USE_SSE_INTRINSICS
-        const TransferCurves::Simd::Linear linear (curves.linear);
-        const TransferCurves::Simd::Quadratic quadratic (curves.quadratic);
-        const TransferCurves::Simd::Bezier bezier (curves.table, curves.tail);
-
-        while (i + 4 <= n)
-        {
-            // Brings the gain factor up to date, then runs groups while nothing changes.
-            const int mode = fields.curveModeId.load (std::memory_order_relaxed);
-            state.gain.factorFor (fields.gainDb.load());
-
-            const int start = i;
-
-            switch (mode)
-            {
-                case 1:
-                    i = processGroups (state, fields, linear, data, i, n, mode);
-                    break;
-                case 2:
-                    i = processGroups (state, fields, quadratic, data, i, n, mode);
-                    break;
-                case 3:
-                    i = processGroups (state, fields, bezier, data, i, n, mode);
-                    break;
-                default:
-                    i = processGroups (state, fields, TransferCurves::Simd::NoCurve {}, data, i, n, mode);
-                    break;
-            }
-
-            // A setting changed within a group: that group sample by sample.
-            if (i == start)
-                for (const int end = i + 4; i < end; ++i)
-                    processSample (state, fields, curves, data, i, n);
-        }
-#endif
-
-        for (; i < n; ++i)
-            processSample (state, fields, curves, data, i, n);
-
-        sharedState = state;
-    }
+    sharedState = state;
+}
 } // namespace
 
 void CompressorAudioProcessor::BlockCache::refresh (float ceilingDb,
@@ -361,7 +364,7 @@ void CompressorAudioProcessor::BlockCache::refresh (float ceilingDb,
     const auto thresholdBits = bitsOf (thresholdDb);
     const auto downliftBits = bitsOf (downliftDb);
 
-    if (! factorsValid || ceilingBits != ceilingDbBits || thresholdBits != thresholdDbBits
+    if (!factorsValid || ceilingBits != ceilingDbBits || thresholdBits != thresholdDbBits
         || downliftBits != downliftDbBits)
     {
         factors = TransferCurves::factorsFor (ceilingDb, thresholdDb, downliftDb);
@@ -412,13 +415,16 @@ void CompressorAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, j
     // Ceiling, threshold and downlift count per block: each is read once.
     blockCache.refresh (ceilingDb.load(), thresholdDb.load(), downliftDb.load(), curveTable);
 
-    const BlockCurves curves { blockCache.linear, blockCache.quadratic, curveTable.data(), blockCache.bezierTail };
-    const SampleFields fields { curveModeId, gainDb, curveInputLevel, originalLevel, compressedLevel };
+    const BlockCurves curves{ blockCache.linear,
+                              blockCache.quadratic,
+                              curveTable.data(),
+                              blockCache.bezierTail };
+    const SampleFields fields{ curveModeId, gainDb, curveInputLevel, originalLevel, compressedLevel };
 
-    ChannelState state { { previousSample, cyclePeak, cycleLength, curveInputLevel.load() },
-                         originalLevel.load(),
-                         compressedLevel.load(),
-                         { blockCache.gainDbBits, blockCache.gainFactor } };
+    ChannelState state{ { previousSample, cyclePeak, cycleLength, curveInputLevel.load() },
+                        originalLevel.load(),
+                        compressedLevel.load(),
+                        { blockCache.gainDbBits, blockCache.gainFactor } };
 
     // Channel after channel through the one detector: the second channel starts from the
     // state the first one's last sample left.

@@ -11,42 +11,42 @@ using ProcessorHarness::Channels;
 
 namespace
 {
-    // A processor whose detected level is held at a chosen value: no crossing has happened,
-    // so the detector does not move, and every sample is divided by that level.
-    class Block : public ::testing::Test
+// A processor whose detected level is held at a chosen value: no crossing has happened,
+// so the detector does not move, and every sample is divided by that level.
+class Block : public ::testing::Test
+{
+protected:
+    void SetUp() override
     {
-    protected:
-        void SetUp() override
-        {
-            ASSERT_TRUE (ProcessorHarness::makeMono (processor));
-            ProcessorHarness::apply (processor, { -6.0f, -12.0f, 0.0f, 0.0f, 2 });
-        }
+        ASSERT_TRUE (ProcessorHarness::makeMono (processor));
+        ProcessorHarness::apply (processor, { -6.0f, -12.0f, 0.0f, 0.0f, 2 });
+    }
 
-        Channels run (const Channels& input) { return ProcessorHarness::process (processor, input); }
+    Channels run (const Channels& input) { return ProcessorHarness::process (processor, input); }
 
-        // Back to the state before any crossing, with the detected level at `level`.
-        void holdLevel (float level)
-        {
-            processor.curveInputLevel = level;
-            processor.previousSample = 0.0f;
-            processor.cyclePeak = 0.0f;
-            processor.cycleLength = 0;
-        }
-
-        CompressorAudioProcessor processor;
-    };
-
-    // Accepts one input channel with two output channels, which the plug-in itself refuses,
-    // to reach the block function's clearing of outputs that have no input.
-    class MonoToStereoProcessor : public CompressorAudioProcessor
+    // Back to the state before any crossing, with the detected level at `level`.
+    void holdLevel (float level)
     {
-    public:
-        bool isBusesLayoutSupported (const BusesLayout& layouts) const override
-        {
-            return layouts.getMainInputChannelSet() == juce::AudioChannelSet::mono()
-                   && layouts.getMainOutputChannelSet() == juce::AudioChannelSet::stereo();
-        }
-    };
+        processor.curveInputLevel = level;
+        processor.previousSample = 0.0f;
+        processor.cyclePeak = 0.0f;
+        processor.cycleLength = 0;
+    }
+
+    CompressorAudioProcessor processor;
+};
+
+// Accepts one input channel with two output channels, which the plug-in itself refuses,
+// to reach the block function's clearing of outputs that have no input.
+class MonoToStereoProcessor : public CompressorAudioProcessor
+{
+public:
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override
+    {
+        return layouts.getMainInputChannelSet() == juce::AudioChannelSet::mono()
+               && layouts.getMainOutputChannelSet() == juce::AudioChannelSet::stereo();
+    }
+};
 } // namespace
 
 TEST_F (Block, EmptyBlockSetsTheFlagsSizesTheTableAndChangesNothingElse)
@@ -113,6 +113,19 @@ TEST (BlockLayout, OutputsWithoutAnInputComeOutAsZeros)
     EXPECT_EQ (processor.previousSample, 0.5f) << "the cleared channel never reaches the detector";
 }
 
+// A detected level of exactly 0 becomes 1e-20 before anything is divided by it.
+TEST_F (Block, DetectedLevelOfZeroIsFlooredBeforeTheDivision)
+{
+    processor.curveModeId = 0;
+    holdLevel (0.0f);
+
+    const auto out = run ({ { 1e-21f, -1e-21f } });
+
+    EXPECT_EQ (processor.curveInputLevel.load(), 1e-20f);
+    EXPECT_FLOAT_EQ (out[0][0], 0.1f) << "1e-21 / 1e-20";
+    EXPECT_FLOAT_EQ (out[0][1], -0.1f);
+}
+
 // With no curve (an item number outside 1 to 3) the output level is 1: each sample is
 // divided by the detected level and then clamped.
 TEST_F (Block, CurveModeOutsideOneToThreeDividesByTheLevelAndClamps)
@@ -125,7 +138,7 @@ TEST_F (Block, CurveModeOutsideOneToThreeDividesByTheLevelAndClamps)
 
         // No negative sample before a non-negative one: no crossing, the level stays.
         const auto out = run ({ { 0.25f, 1.0f, -0.25f, -1.0f } });
-        EXPECT_EQ (out[0], (std::vector<float> { 0.5f, 1.5f, -0.5f, -1.5f }));
+        EXPECT_EQ (out[0], (std::vector<float>{ 0.5f, 1.5f, -0.5f, -1.5f }));
     }
 }
 
@@ -139,7 +152,9 @@ TEST_F (Block, ClampComesBeforeTheGain)
         float factor;
     };
 
-    for (const auto& c : { Case { 0.0f, 1.0f }, Case { 12.0f, std::pow (10.0f, 0.6f) }, Case { -12.0f, std::pow (10.0f, -0.6f) } })
+    for (const auto& c : { Case{ 0.0f, 1.0f },
+                           Case{ 12.0f, std::pow (10.0f, 0.6f) },
+                           Case{ -12.0f, std::pow (10.0f, -0.6f) } })
     {
         SCOPED_TRACE (c.gainDb);
         processor.curveModeId = 0;
@@ -197,7 +212,7 @@ TEST_F (Block, NonFiniteInputSamplesCountAsZero)
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
 
-    const std::vector<float> clean { 0.4f, -0.3f, 0.2f, 0.0f, 0.6f, -0.5f, 0.7f, 0.0f, -0.2f, 0.3f };
+    const std::vector<float> clean{ 0.4f, -0.3f, 0.2f, 0.0f, 0.6f, -0.5f, 0.7f, 0.0f, -0.2f, 0.3f };
     std::vector<float> dirty = clean;
     dirty[3] = nan;  // inside the half-wave scanned from index 2
     dirty[7] = inf;  // inside the half-wave scanned from index 6

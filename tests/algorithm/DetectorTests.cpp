@@ -8,21 +8,21 @@ using ProcessorHarness::Channels;
 
 namespace
 {
-    // A processor at ordinary settings (Quadratic, -6 dB ceiling, -12 dB threshold, 0 dB
-    // gain), in the layout each test asks for.
-    class Detector : public ::testing::Test
-    {
-    protected:
-        void SetUp() override { ProcessorHarness::apply (processor, { -6.0f, -12.0f, 0.0f, 0.0f, 2 }); }
+// A processor at ordinary settings (Quadratic, -6 dB ceiling, -12 dB threshold, 0 dB
+// gain), in the layout each test asks for.
+class Detector : public ::testing::Test
+{
+protected:
+    void SetUp() override { ProcessorHarness::apply (processor, { -6.0f, -12.0f, 0.0f, 0.0f, 2 }); }
 
-        void useMono() { ASSERT_TRUE (ProcessorHarness::makeMono (processor)); }
+    void useMono() { ASSERT_TRUE (ProcessorHarness::makeMono (processor)); }
 
-        Channels run (const Channels& input) { return ProcessorHarness::process (processor, input); }
+    Channels run (const Channels& input) { return ProcessorHarness::process (processor, input); }
 
-        float level() const { return processor.curveInputLevel.load(); }
+    float level() const { return processor.curveInputLevel.load(); }
 
-        CompressorAudioProcessor processor;
-    };
+    CompressorAudioProcessor processor;
+};
 } // namespace
 
 TEST_F (Detector, PositiveSamplesFromTheInitialStateAreNoCrossing)

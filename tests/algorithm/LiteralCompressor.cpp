@@ -6,11 +6,11 @@
 
 namespace
 {
-    float readInput (const float* data, int index)
-    {
-        const float value = data[index];
-        return std::isfinite (value) ? value : 0.0f;
-    }
+float readInput (const float* data, int index)
+{
+    const float value = data[index];
+    return std::isfinite (value) ? value : 0.0f;
+}
 } // namespace
 
 void LiteralCompressor::processBlock (float* const* channels, int numInputs, int numOutputs, int numSamples)
@@ -174,10 +174,10 @@ void LiteralCompressor::processBlock (float* const* channels, int numInputs, int
             // comparisons and becomes 1.5.
             float o = ((y * m) * s) / L;
 
-            if (! (o < 1.5f))
+            if (!(o < 1.5f))
                 o = 1.5f;
 
-            if (! (o > -1.5f))
+            if (!(o > -1.5f))
                 o = -1.5f;
 
             // i.

@@ -11,14 +11,15 @@ using ProcessorHarness::bitsOf;
 
 namespace
 {
-    void fillWithTone (juce::AudioBuffer<float>& buffer, int offset)
-    {
-        for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
-            for (int i = 0; i < buffer.getNumSamples(); ++i)
-                buffer.setSample (channel,
-                                  i,
-                                  1.2f * std::sin (0.01f * static_cast<float> (offset + i) + static_cast<float> (channel)));
-    }
+void fillWithTone (juce::AudioBuffer<float>& buffer, int offset)
+{
+    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            buffer.setSample (
+                channel,
+                i,
+                1.2f * std::sin (0.01f * static_cast<float> (offset + i) + static_cast<float> (channel)));
+}
 } // namespace
 
 // The counter must see allocations, or the tests below would pass for nothing.
@@ -33,7 +34,7 @@ TEST (AllocationCounter, CountsOperatorNewAndMalloc)
     std::vector<float> vector (1000, 1.0f);
     EXPECT_EQ (scope.allocations(), 2u);
 
-#if defined(__GLIBC__) && ! defined(__SANITIZE_ADDRESS__) && ! defined(__SANITIZE_THREAD__)
+#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
     juce::MemoryBlock block (256); // the framework takes its memory with malloc
     EXPECT_EQ (scope.allocations(), 3u);
 #endif
@@ -91,7 +92,8 @@ TEST (RealTimeSafety, ProcessBlockAllocatesNothingFromTheFirstBlockOn)
 // zeros, and the host's floating-point mode is back when the block returns.
 TEST (RealTimeSafety, DenormalsAreFlushedWithinTheBlock)
 {
-    const std::vector<float> denormals { 1e-39f, -1e-39f, 1e-44f, -3e-42f, 0.5f, -1e-40f, 2e-39f, -0.25f, 1e-41f };
+    const std::vector<float> denormals{ 1e-39f,  -1e-39f, 1e-44f, -3e-42f, 0.5f,
+                                        -1e-40f, 2e-39f,  -0.25f, 1e-41f };
     std::vector<float> signedZeros;
     for (const float x : denormals)
         signedZeros.push_back (std::fpclassify (x) == FP_SUBNORMAL ? std::copysign (0.0f, x) : x);
@@ -111,7 +113,8 @@ TEST (RealTimeSafety, DenormalsAreFlushedWithinTheBlock)
         const auto out = ProcessorHarness::process (processor, { denormals });
         const auto expected = ProcessorHarness::process (reference, { signedZeros });
 
-        EXPECT_FALSE (juce::FloatVectorOperations::areDenormalsDisabled()) << "the mode is restored on return";
+        EXPECT_FALSE (juce::FloatVectorOperations::areDenormalsDisabled())
+            << "the mode is restored on return";
 
         for (size_t i = 0; i < out[0].size(); ++i)
         {
@@ -119,7 +122,9 @@ TEST (RealTimeSafety, DenormalsAreFlushedWithinTheBlock)
             EXPECT_EQ (bitsOf (out[0][i]), bitsOf (expected[0][i])) << i;
         }
 
-        for (const float level : { processor.curveInputLevel.load(), processor.originalLevel.load(), processor.compressedLevel.load() })
+        for (const float level : { processor.curveInputLevel.load(),
+                                   processor.originalLevel.load(),
+                                   processor.compressedLevel.load() })
             EXPECT_NE (std::fpclassify (level), FP_SUBNORMAL);
 
         EXPECT_EQ (processor.curveInputLevel.load(), reference.curveInputLevel.load());
@@ -137,5 +142,6 @@ TEST (RealTimeSafety, DenormalsAreFlushedWithinTheBlock)
     const auto out = ProcessorHarness::process (processor, { { 2e-38f, -2e-38f } });
     EXPECT_EQ (out[0][0], 0.0f);
     EXPECT_EQ (out[0][1], 0.0f);
-    EXPECT_EQ (std::fpclassify (4e-38f * std::pow (10.0f, -0.6f)), FP_SUBNORMAL) << "what it would be unflushed";
+    EXPECT_EQ (std::fpclassify (4e-38f * std::pow (10.0f, -0.6f)), FP_SUBNORMAL)
+        << "what it would be unflushed";
 }

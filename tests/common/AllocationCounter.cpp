@@ -5,31 +5,31 @@
 #include <new>
 
 #if defined(__has_feature)
-    #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-        #define VELMORA_SANITIZED_ALLOCATOR 1
-    #endif
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define VELMORA_SANITIZED_ALLOCATOR 1
+#endif
 #endif
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    #define VELMORA_SANITIZED_ALLOCATOR 1
+#define VELMORA_SANITIZED_ALLOCATOR 1
 #endif
 
 // A sanitizer brings its own malloc; only operator new is replaced under one.
-#if defined(__GLIBC__) && ! defined(VELMORA_SANITIZED_ALLOCATOR)
-    #define VELMORA_COUNT_MALLOC 1
+#if defined(__GLIBC__) && !defined(VELMORA_SANITIZED_ALLOCATOR)
+#define VELMORA_COUNT_MALLOC 1
 #else
-    #define VELMORA_COUNT_MALLOC 0
+#define VELMORA_COUNT_MALLOC 0
 #endif
 
 namespace
 {
-    // Plain thread-local counter: zero-initialised, no constructor or destructor, so reading
-    // it from inside an allocation never allocates itself.
-    thread_local std::uint64_t allocationCount = 0;
+// Plain thread-local counter: zero-initialised, no constructor or destructor, so reading
+// it from inside an allocation never allocates itself.
+thread_local std::uint64_t allocationCount = 0;
 
-    void countOne() noexcept
-    {
-        ++allocationCount;
-    }
+void countOne() noexcept
+{
+    ++allocationCount;
+}
 } // namespace
 
 #if VELMORA_COUNT_MALLOC
@@ -94,77 +94,77 @@ extern "C"
 
 namespace
 {
-    // malloc above counts already.
-    void* allocate (std::size_t size) noexcept
-    {
-        return __libc_malloc (size == 0 ? 1 : size);
-    }
+// malloc above counts already.
+void* allocate (std::size_t size) noexcept
+{
+    return __libc_malloc (size == 0 ? 1 : size);
+}
 
-    void* allocateAligned (std::size_t size, std::size_t alignment) noexcept
-    {
-        return __libc_memalign (alignment, size == 0 ? 1 : size);
-    }
+void* allocateAligned (std::size_t size, std::size_t alignment) noexcept
+{
+    return __libc_memalign (alignment, size == 0 ? 1 : size);
+}
 
-    void release (void* pointer) noexcept
-    {
-        __libc_free (pointer);
-    }
+void release (void* pointer) noexcept
+{
+    __libc_free (pointer);
+}
 } // namespace
 #else
 namespace
 {
-    void* allocate (std::size_t size) noexcept
-    {
-        return std::malloc (size == 0 ? 1 : size);
-    }
+void* allocate (std::size_t size) noexcept
+{
+    return std::malloc (size == 0 ? 1 : size);
+}
 
-    void* allocateAligned (std::size_t size, std::size_t alignment) noexcept
-    {
-        // aligned_alloc wants a size that is a multiple of the alignment.
-        const std::size_t rounded = (size + alignment - 1) / alignment * alignment;
-        return std::aligned_alloc (alignment, rounded == 0 ? alignment : rounded);
-    }
+void* allocateAligned (std::size_t size, std::size_t alignment) noexcept
+{
+    // aligned_alloc wants a size that is a multiple of the alignment.
+    const std::size_t rounded = (size + alignment - 1) / alignment * alignment;
+    return std::aligned_alloc (alignment, rounded == 0 ? alignment : rounded);
+}
 
-    void release (void* pointer) noexcept
-    {
-        std::free (pointer);
-    }
+void release (void* pointer) noexcept
+{
+    std::free (pointer);
+}
 } // namespace
 #endif
 
 namespace
 {
-    void* countedNew (std::size_t size)
-    {
-        countOne();
+void* countedNew (std::size_t size)
+{
+    countOne();
 
-        if (auto* pointer = allocate (size))
-            return pointer;
+    if (auto* pointer = allocate (size))
+        return pointer;
 
-        throw std::bad_alloc();
-    }
+    throw std::bad_alloc();
+}
 
-    void* countedNew (std::size_t size, std::align_val_t alignment)
-    {
-        countOne();
+void* countedNew (std::size_t size, std::align_val_t alignment)
+{
+    countOne();
 
-        if (auto* pointer = allocateAligned (size, static_cast<std::size_t> (alignment)))
-            return pointer;
+    if (auto* pointer = allocateAligned (size, static_cast<std::size_t> (alignment)))
+        return pointer;
 
-        throw std::bad_alloc();
-    }
+    throw std::bad_alloc();
+}
 
-    void* countedNewNoThrow (std::size_t size) noexcept
-    {
-        countOne();
-        return allocate (size);
-    }
+void* countedNewNoThrow (std::size_t size) noexcept
+{
+    countOne();
+    return allocate (size);
+}
 
-    void* countedNewNoThrow (std::size_t size, std::align_val_t alignment) noexcept
-    {
-        countOne();
-        return allocateAligned (size, static_cast<std::size_t> (alignment));
-    }
+void* countedNewNoThrow (std::size_t size, std::align_val_t alignment) noexcept
+{
+    countOne();
+    return allocateAligned (size, static_cast<std::size_t> (alignment));
+}
 } // namespace
 
 void* operator new (std::size_t size)
@@ -269,18 +269,18 @@ void operator delete[] (void* pointer, std::align_val_t, const std::nothrow_t&) 
 
 namespace AllocationCounter
 {
-    std::uint64_t allocationsOnThisThread() noexcept
-    {
-        return allocationCount;
-    }
+std::uint64_t allocationsOnThisThread() noexcept
+{
+    return allocationCount;
+}
 
-    Scope::Scope() noexcept
-        : start (allocationCount)
-    {
-    }
+Scope::Scope() noexcept
+    : start (allocationCount)
+{
+}
 
-    std::uint64_t Scope::allocations() const noexcept
-    {
-        return allocationCount - start;
-    }
+std::uint64_t Scope::allocations() const noexcept
+{
+    return allocationCount - start;
+}
 } // namespace AllocationCounter

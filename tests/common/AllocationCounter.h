@@ -10,19 +10,19 @@
 // example) never shows up in the calling thread's count.
 namespace AllocationCounter
 {
-    // Allocations made by the calling thread since it started.
-    std::uint64_t allocationsOnThisThread() noexcept;
+// Allocations made by the calling thread since it started.
+std::uint64_t allocationsOnThisThread() noexcept;
 
-    // Counts the calling thread's allocations from its construction on.
-    class Scope
-    {
-    public:
-        Scope() noexcept;
+// Counts the calling thread's allocations from its construction on.
+class Scope
+{
+public:
+    Scope() noexcept;
 
-        // Allocations the constructing thread made since this scope began.
-        std::uint64_t allocations() const noexcept;
+    // Allocations the constructing thread made since this scope began.
+    std::uint64_t allocations() const noexcept;
 
-    private:
-        std::uint64_t start;
-    };
+private:
+    std::uint64_t start;
+};
 } // namespace AllocationCounter

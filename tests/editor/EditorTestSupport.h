@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/MessageLoop.h"
+#include "common/RepaintProbe.h"
 #include "editor/PluginEditor.h"
 #include "editor/UpdateCheck.h"
 #include "processor/ParameterIDs.h"
@@ -9,43 +11,9 @@
 
 #include <memory>
 
-namespace juce
-{
-// The framework's own one-message step of its dispatch loop (the timed loop itself is
-// compiled out in builds without modal loops).
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce
-
 namespace EditorTestSupport
 {
-// Delivers every message already posted to the message thread (asynchronous slider
-// notifications, attachment updates), and those that they post in turn, then returns.
-// It waits for nothing: what is not posted yet, such as a timer tick not yet due, stays
-// undelivered.
-inline void deliverPendingMessages()
-{
-    for (int i = 0; i < 10000 && juce::dispatchNextMessageOnSystemQueue (true); ++i)
-    {
-    }
-}
-
-// Counts the editor's whole-window repaint requests without a display: the framework
-// hands every repaint of a component to the component's cached image first, and a
-// repaint of the whole component arrives as invalidateAll.
-class RepaintProbe : public juce::CachedComponentImage
-{
-public:
-    void paint (juce::Graphics&) override {}
-    bool invalidateAll() override
-    {
-        ++wholeRepaints;
-        return true;
-    }
-    bool invalidate (const juce::Rectangle<int>&) override { return true; }
-    void releaseResources() override {}
-
-    int wholeRepaints = 0;
-};
+using MessageLoop::deliverPendingMessages;
 
 // A processor with its one-second parameter copy switched off, so that only the
 // editor and the processor's parameter listener write the working settings here, and

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/MessageLoop.h"
 #include "processor/ParameterIDs.h"
 #include "processor/PluginProcessor.h"
 
@@ -12,13 +13,6 @@
 #include <ostream>
 #include <string>
 #include <vector>
-
-namespace juce
-{
-// The framework's one-message step of its dispatch loop; the timed loop itself is compiled
-// out in builds without modal loops.
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce
 
 // Shared helpers of the processor tests: reading and setting parameters the way a host
 // does, and the six working settings as one comparable value.
@@ -171,23 +165,12 @@ inline void expectAllFiniteAndInRange (CompressorAudioProcessor& processor)
 template <typename Condition>
 bool runMessageLoopUntil (Condition condition, int durationMs)
 {
-    const auto start = juce::Time::getMillisecondCounter();
-
-    while (!condition())
-    {
-        if (juce::Time::getMillisecondCounter() - start >= (juce::uint32) durationMs)
-            return false;
-
-        if (!juce::dispatchNextMessageOnSystemQueue (true))
-            juce::Thread::sleep (1);
-    }
-
-    return true;
+    return MessageLoop::runUntil (condition, durationMs);
 }
 
 inline void runMessageLoopFor (int durationMs)
 {
-    runMessageLoopUntil ([] { return false; }, durationMs);
+    MessageLoop::runFor (durationMs);
 }
 
 // Runs the message loop until the processor's one-shot timer has stopped. Its tick is

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/MessageLoop.h"
+#include "common/RepaintProbe.h"
 #include "editor/PluginEditor.h"
 #include "editor/UpdateCheck.h"
 #include "processor/PluginProcessor.h"
@@ -9,13 +11,6 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
-
-namespace juce
-{
-// The framework's one-message step of its dispatch loop; the timed loop itself is
-// compiled out in builds without modal loops.
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce
 
 namespace UpdateTestSupport
 {
@@ -27,36 +22,8 @@ constexpr int safetyNetMs = 20000;
 // ran out first.
 inline bool runMessageLoopUntil (const std::function<bool()>& condition)
 {
-    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) safetyNetMs;
-
-    while (!condition())
-    {
-        if (juce::Time::getMillisecondCounter() > deadline)
-            return false;
-
-        if (!juce::dispatchNextMessageOnSystemQueue (true))
-            juce::Thread::sleep (1);
-    }
-
-    return true;
+    return MessageLoop::runUntil (condition, safetyNetMs);
 }
-
-// Counts the editor's whole-window repaint requests without a display: a repaint of the
-// whole component reaches its cached image as invalidateAll.
-class RepaintProbe : public juce::CachedComponentImage
-{
-public:
-    void paint (juce::Graphics&) override {}
-    bool invalidateAll() override
-    {
-        ++wholeRepaints;
-        return true;
-    }
-    bool invalidate (const juce::Rectangle<int>&) override { return true; }
-    void releaseResources() override {}
-
-    int wholeRepaints = 0;
-};
 
 // A processor whose window is opened the way a host opens it, with the version check
 // pointed at a server of the test's choice; nothing else about the check differs from

@@ -127,7 +127,7 @@ inline bool operator== (const AAX_Feature_UID& a, const AAX_Feature_UID& b)
 }
 
 // The host's stem-format feature: which channel layouts the host can give a plug-in.
-constexpr AAX_Feature_UID AAXATTR_ClientFeature_StemFormat{
+constexpr AAX_Feature_UID AAXATTR_ClientFeature_StemFormat {
     { 'c', 'l', 'i', 'e', 'n', 't', ':', 's', 't', 'e', 'm', 'f', 'o', 'r', 'm', 't' }
 };
 

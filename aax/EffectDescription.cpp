@@ -201,7 +201,7 @@ namespace
     {
         const std::vector<AAX_EStemFormat> allFormats (stemFormatsInWalkOrder.begin(),
                                                        stemFormatsInWalkOrder.end());
-        const std::vector<AAX_EStemFormat> noStem{ AAX_eStemFormat_None };
+        const std::vector<AAX_EStemFormat> noStem { AAX_eStemFormat_None };
 
         const auto& inputFormats = processor.getBusCount (true) > 0 ? allFormats : noStem;
         const auto& outputFormats = processor.getBusCount (false) > 0 ? allFormats : noStem;

@@ -14,7 +14,7 @@ namespace
 
     // The framework's channel set of each stem format. The SDDS layouts carry the two
     // centre-side channels at the front, the DTS layouts the side surrounds.
-    const StemFormatChannels stemFormatChannels[]{
+    const StemFormatChannels stemFormatChannels[] {
         { AAX_eStemFormat_None, [] { return juce::AudioChannelSet::disabled(); } },
         { AAX_eStemFormat_Mono, [] { return juce::AudioChannelSet::mono(); } },
         { AAX_eStemFormat_Stereo, [] { return juce::AudioChannelSet::stereo(); } },

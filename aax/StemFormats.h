@@ -12,7 +12,7 @@ namespace VelmoraAAX
 // Every stem format a component can be described for, in the order the framework walks
 // them: mono and stereo first, then the surround layouts, then first- to third-order
 // ambisonics.
-inline constexpr std::array<AAX_EStemFormat, 18> stemFormatsInWalkOrder{
+inline constexpr std::array<AAX_EStemFormat, 18> stemFormatsInWalkOrder {
     AAX_eStemFormat_Mono,       AAX_eStemFormat_Stereo,     AAX_eStemFormat_LCR,
     AAX_eStemFormat_LCRS,       AAX_eStemFormat_Quad,       AAX_eStemFormat_5_0,
     AAX_eStemFormat_5_1,        AAX_eStemFormat_6_0,        AAX_eStemFormat_6_1,

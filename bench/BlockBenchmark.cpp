@@ -121,7 +121,7 @@ int main (int argc, char** argv)
     juce::MidiBuffer midi;
 
     std::vector<std::vector<float>> work (numChannels, std::vector<float> (4096));
-    std::vector<float*> workPointers{ work[0].data(), work[1].data() };
+    std::vector<float*> workPointers { work[0].data(), work[1].data() };
 
     LiteralCompressor literal;
     literal.ceilingDb = -18.0f;
@@ -140,7 +140,7 @@ int main (int argc, char** argv)
     };
 
     for (const auto& material :
-         { Material{ "tones with a noise floor", 0.02 }, Material{ "clean tones", 0.0 } })
+         { Material { "tones with a noise floor", 0.02 }, Material { "clean tones", 0.0 } })
     {
         const auto signal = makeSignal (material.noiseLevel);
 

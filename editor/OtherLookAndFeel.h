@@ -58,15 +58,15 @@ public:
 
     //==============================================================================
     // The current theme colour: display grid lines, the 1:1 line and menu backgrounds.
-    juce::Colour themeColour{ 0xff4682b4 };
+    juce::Colour themeColour { 0xff4682b4 };
 
     // The theme palette, indexed by the theme menu's item ID (0 = nothing selected).
     // Read with the array's bounds-checked operator[]: outside 0 to 6 it gives 0x00000000.
     juce::Array<juce::Colour> themeColours;
 
-    juce::Colour panelColour{ 0xfff5f5f5 };      // display backgrounds (whitesmoke)
-    juce::Colour originalColour{ 0x6600008b };   // input history, curve and fill
-    juce::Colour compressedColour{ 0x808c0000 }; // compressed history
+    juce::Colour panelColour { 0xfff5f5f5 };      // display backgrounds (whitesmoke)
+    juce::Colour originalColour { 0x6600008b };   // input history, curve and fill
+    juce::Colour compressedColour { 0x808c0000 }; // compressed history
 
     // Text-button font, the embedded typeface at height 14.
     juce::Font buttonFont;

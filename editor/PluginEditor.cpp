@@ -70,8 +70,8 @@ CompressorAudioProcessorEditor::CompressorAudioProcessorEditor (CompressorAudioP
     configure (zoomSlider, juce::Slider::LinearVertical, 1.0, 12.0, 0.1, " x");
 
     // Item IDs are the parameters' choice indices + 1, the item numbers of the processor.
-    const char* const themeNames[]{ "Vibrato Background",  "Crescendo Background", "Rhapsody Background",
-                                    "Staccato Background", "Tremolo Background",   "Arpeggio Background" };
+    const char* const themeNames[] { "Vibrato Background",  "Crescendo Background", "Rhapsody Background",
+                                     "Staccato Background", "Tremolo Background",   "Arpeggio Background" };
 
     for (int i = 0; i < 6; ++i)
         backColorBox.addItem (themeNames[i], i + 1);
@@ -79,7 +79,7 @@ CompressorAudioProcessorEditor::CompressorAudioProcessorEditor (CompressorAudioP
     backColorBox.setJustificationType (juce::Justification::centred);
     addAndMakeVisible (backColorBox);
 
-    const char* const curveNames[]{ "Linear", "Quadratic", "Bezier" };
+    const char* const curveNames[] { "Linear", "Quadratic", "Bezier" };
 
     for (int i = 0; i < 3; ++i)
         curveModeBox.addItem (curveNames[i], i + 1);

@@ -7,7 +7,7 @@
 namespace
 {
 // Checks started whose answer has not yet been handed over or dropped.
-std::atomic<int> pendingAnswers{ 0 };
+std::atomic<int> pendingAnswers { 0 };
 
 // Scheme, host and port that replace the shipped ones; only the test suite sets it, on
 // the message thread, before it opens a window.

@@ -5,11 +5,13 @@ juce::AudioProcessorValueTreeState::ParameterLayout CompressorAudioProcessor::cr
 {
     // Host order: the order of this list. Every float parameter moves in 0.01 dB steps
     // on a linear range; no unit label, no text functions of our own.
-    auto makeDb = [] (const char* id, const char* name, float minDb, float maxDb, float defaultDb) {
-        return std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { id, 0 },
-                                                            name,
-                                                            juce::NormalisableRange<float> (minDb, maxDb, 0.01f),
-                                                            defaultDb);
+    auto makeDb = [] (const char* id, const char* name, float minDb, float maxDb, float defaultDb)
+    {
+        return std::make_unique<juce::AudioParameterFloat> (
+            juce::ParameterID { id, 0 },
+            name,
+            juce::NormalisableRange<float> (minDb, maxDb, 0.01f),
+            defaultDb);
     };
 
     std::vector<std::unique_ptr<juce::RangedAudioParameter>> parameters;

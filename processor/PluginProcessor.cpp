@@ -42,9 +42,7 @@ const juce::String CompressorAudioProcessor::getName() const
     return JucePlugin_Name;
 }
 
-void CompressorAudioProcessor::releaseResources()
-{
-}
+void CompressorAudioProcessor::releaseResources() {}
 
 double CompressorAudioProcessor::getTailLengthSeconds() const
 {
@@ -86,9 +84,7 @@ int CompressorAudioProcessor::getCurrentProgram()
     return 0;
 }
 
-void CompressorAudioProcessor::setCurrentProgram (int)
-{
-}
+void CompressorAudioProcessor::setCurrentProgram (int) {}
 
 const juce::String CompressorAudioProcessor::getProgramName (int index)
 {
@@ -96,9 +92,7 @@ const juce::String CompressorAudioProcessor::getProgramName (int index)
     return index == 0 ? juce::String ("Default") : juce::String();
 }
 
-void CompressorAudioProcessor::changeProgramName (int, const juce::String&)
-{
-}
+void CompressorAudioProcessor::changeProgramName (int, const juce::String&) {}
 
 bool CompressorAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {

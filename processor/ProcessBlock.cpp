@@ -337,7 +337,7 @@ void processChannel (ChannelState& sharedState,
                 i = processGroups (state, fields, bezier, data, i, n, mode);
                 break;
             default:
-                i = processGroups (state, fields, TransferCurves::Simd::NoCurve{}, data, i, n, mode);
+                i = processGroups (state, fields, TransferCurves::Simd::NoCurve {}, data, i, n, mode);
                 break;
         }
 
@@ -415,16 +415,16 @@ void CompressorAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, j
     // Ceiling, threshold and downlift count per block: each is read once.
     blockCache.refresh (ceilingDb.load(), thresholdDb.load(), downliftDb.load(), curveTable);
 
-    const BlockCurves curves{ blockCache.linear,
-                              blockCache.quadratic,
-                              curveTable.data(),
-                              blockCache.bezierTail };
-    const SampleFields fields{ curveModeId, gainDb, curveInputLevel, originalLevel, compressedLevel };
+    const BlockCurves curves { blockCache.linear,
+                               blockCache.quadratic,
+                               curveTable.data(),
+                               blockCache.bezierTail };
+    const SampleFields fields { curveModeId, gainDb, curveInputLevel, originalLevel, compressedLevel };
 
-    ChannelState state{ { previousSample, cyclePeak, cycleLength, curveInputLevel.load() },
-                        originalLevel.load(),
-                        compressedLevel.load(),
-                        { blockCache.gainDbBits, blockCache.gainFactor } };
+    ChannelState state { { previousSample, cyclePeak, cycleLength, curveInputLevel.load() },
+                         originalLevel.load(),
+                         compressedLevel.load(),
+                         { blockCache.gainDbBits, blockCache.gainFactor } };
 
     // Channel after channel through the one detector: the second channel starts from the
     // state the first one's last sample left.

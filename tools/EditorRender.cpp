@@ -14,8 +14,8 @@ constexpr double sampleRate = 48000.0; // Hz
 constexpr int blockSize = 480;         // samples: 10 ms blocks
 constexpr double tickSeconds = 0.016;  // the editor's timer period
 
-const char* const themeNames[]{ "vibrato", "crescendo", "rhapsody", "staccato", "tremolo", "arpeggio" };
-const char* const curveNames[]{ "linear", "quadratic", "bezier" };
+const char* const themeNames[] { "vibrato", "crescendo", "rhapsody", "staccato", "tremolo", "arpeggio" };
+const char* const curveNames[] { "linear", "quadratic", "bezier" };
 
 // A name from the list (any case) or its item number 1 to n; 0 when it is neither.
 template <size_t n>

@@ -15,7 +15,7 @@ struct Options
     double zoom = 1.0;    // compressed-history zoom, 1 to 12 (steps of 0.1)
     bool overlay = false; // "Show Original" ticked
     double seconds = 4.0; // length of the test signal played before the picture
-    juce::File output{ juce::File::getCurrentWorkingDirectory().getChildFile ("editor.png") };
+    juce::File output { juce::File::getCurrentWorkingDirectory().getChildFile ("editor.png") };
 };
 
 // The command line's options (without the program name) into options. Returns an

@@ -82,7 +82,7 @@ TEST_F (AAXDescription, NeverMakesTheTemporaryProcessorWithoutAnEffectDescriptor
 
     EXPECT_EQ (VelmoraAAX::describePlugIn (collection, makeObservedProcessor), AAX_ERROR_NULL_OBJECT);
     EXPECT_EQ (processorsMade, 0);
-    EXPECT_EQ (collection.log, (std::vector<std::string>{ "DescriptionHost", "NewDescriptor" }));
+    EXPECT_EQ (collection.log, (std::vector<std::string> { "DescriptionHost", "NewDescriptor" }));
 }
 
 TEST_F (AAXDescription, TheTemporaryProcessorLivesOnlyWhileTheEffectIsFilled)
@@ -125,7 +125,7 @@ TEST_F (AAXDescription, NamesThePlugInFirstAndDropsExactDuplicates)
         std::vector<std::string> expected;
     };
 
-    const NameCase cases[]{
+    const NameCase cases[] {
         { {}, { "Velmora Compressor" } },
         { { "Velmora", "Velmora Compressor", "VC" }, { "Velmora Compressor", "Velmora", "VC" } },
         { { "VC", "velmora compressor", "VC" }, { "Velmora Compressor", "VC", "velmora compressor" } },

@@ -36,10 +36,10 @@ struct ExpectedComponent
     AAX_CPropertyValue audioSuiteID;
 };
 
-const ExpectedComponent monoComponent{ AAX_eStemFormat_Mono, fourCharCode ("jcbb"), fourCharCode ("jybb") };
-const ExpectedComponent stereoComponent{ AAX_eStemFormat_Stereo,
-                                         fourCharCode ("jccc"),
-                                         fourCharCode ("jycc") };
+const ExpectedComponent monoComponent { AAX_eStemFormat_Mono, fourCharCode ("jcbb"), fourCharCode ("jybb") };
+const ExpectedComponent stereoComponent { AAX_eStemFormat_Stereo,
+                                          fourCharCode ("jccc"),
+                                          fourCharCode ("jycc") };
 
 std::vector<Property> expectedProperties (const ExpectedComponent& component)
 {
@@ -108,39 +108,39 @@ TEST_F (AAXLibrary, DescribesOneComponentForMonoAndOneForStereo)
         std::vector<std::string> expectedPairs;
     };
 
-    const std::vector<std::string> both{ "Mono -> Mono", "Stereo -> Stereo" };
+    const std::vector<std::string> both { "Mono -> Mono", "Stereo -> Stereo" };
 
-    const HostCase cases[]{
+    const HostCase cases[] {
         { "no description host", false, std::nullopt, both },
         { "no stem-format information", true, std::nullopt, both },
         { "every format supported at once",
           true,
-          StemFormatSupport{ AAX_eSupportLevel_Supported, {} },
+          StemFormatSupport { AAX_eSupportLevel_Supported, {} },
           both },
-        { "per format, none mentioned", true, StemFormatSupport{}, both },
+        { "per format, none mentioned", true, StemFormatSupport {}, both },
         { "per format, mono and stereo supported",
           true,
-          StemFormatSupport{ AAX_eSupportLevel_ByProperty,
-                             { { AAX_eStemFormat_Mono, AAX_eSupportLevel_Supported },
-                               { AAX_eStemFormat_Stereo, AAX_eSupportLevel_Supported } } },
+          StemFormatSupport { AAX_eSupportLevel_ByProperty,
+                              { { AAX_eStemFormat_Mono, AAX_eSupportLevel_Supported },
+                                { AAX_eStemFormat_Stereo, AAX_eSupportLevel_Supported } } },
           both },
         { "per format, stereo unsupported",
           true,
-          StemFormatSupport{ AAX_eSupportLevel_ByProperty,
-                             { { AAX_eStemFormat_Mono, AAX_eSupportLevel_Supported },
-                               { AAX_eStemFormat_Stereo, AAX_eSupportLevel_Unsupported } } },
+          StemFormatSupport { AAX_eSupportLevel_ByProperty,
+                              { { AAX_eStemFormat_Mono, AAX_eSupportLevel_Supported },
+                                { AAX_eStemFormat_Stereo, AAX_eSupportLevel_Unsupported } } },
           { "Mono -> Mono" } },
         { "per format, mono unsupported",
           true,
-          StemFormatSupport{ AAX_eSupportLevel_ByProperty,
-                             { { AAX_eStemFormat_Mono, AAX_eSupportLevel_Unsupported } } },
+          StemFormatSupport { AAX_eSupportLevel_ByProperty,
+                              { { AAX_eStemFormat_Mono, AAX_eSupportLevel_Unsupported } } },
           { "Stereo -> Stereo" } },
         { "per format, every surround layout supported",
           true,
-          StemFormatSupport{ AAX_eSupportLevel_ByProperty,
-                             { { AAX_eStemFormat_5_1, AAX_eSupportLevel_Supported },
-                               { AAX_eStemFormat_7_1_2, AAX_eSupportLevel_Supported },
-                               { AAX_eStemFormat_Ambi_2_ACN, AAX_eSupportLevel_Supported } } },
+          StemFormatSupport { AAX_eSupportLevel_ByProperty,
+                              { { AAX_eStemFormat_5_1, AAX_eSupportLevel_Supported },
+                                { AAX_eStemFormat_7_1_2, AAX_eSupportLevel_Supported },
+                                { AAX_eStemFormat_Ambi_2_ACN, AAX_eSupportLevel_Supported } } },
           both },
     };
 
@@ -174,7 +174,7 @@ TEST_F (AAXLibrary, EveryComponentCarriesTheNinePropertiesInOrder)
     ASSERT_EQ (describe (collection), AAX_SUCCESS);
     ASSERT_EQ (collection.effect->components.size(), 2u);
 
-    const ExpectedComponent expected[]{ monoComponent, stereoComponent };
+    const ExpectedComponent expected[] { monoComponent, stereoComponent };
 
     for (size_t i = 0; i < 2; ++i)
     {
@@ -197,7 +197,7 @@ TEST_F (AAXLibrary, EveryComponentLaysOutTheWholeContextWithoutSideChainOrMeters
 
     // Audio in, audio out, buffer length, the bypass port, the instance's two private fields,
     // then placeholders for the meter taps and the side chain: fields 0 to 7 without a gap.
-    const std::vector<std::string> expectedCalls{
+    const std::vector<std::string> expectedCalls {
         "AudioIn 0",
         "AudioOut 1",
         "AudioBufferLength 2",
@@ -227,8 +227,8 @@ TEST_F (AAXLibrary, DescribesTheEffectByNameCategoryAndCreationFunctions)
     ASSERT_EQ (describe (collection), AAX_SUCCESS);
     const auto& effect = *collection.effect;
 
-    EXPECT_EQ (effect.names, std::vector<std::string>{ "Velmora Compressor" });
-    EXPECT_EQ (effect.categories, std::vector<uint32_t>{ 2u });
+    EXPECT_EQ (effect.names, std::vector<std::string> { "Velmora Compressor" });
+    EXPECT_EQ (effect.categories, std::vector<uint32_t> { 2u });
     EXPECT_EQ (effect.meterDescriptions, 0);
     EXPECT_TRUE (effect.propertyMaps.empty());
 
@@ -247,7 +247,7 @@ TEST_F (AAXLibrary, DescribesTheEffectByNameCategoryAndCreationFunctions)
         if (entry.rfind ("effect.", 0) == 0)
             effectCalls.push_back (entry.substr (7));
 
-    const std::vector<std::string> expectedCalls{
+    const std::vector<std::string> expectedCalls {
         "AddName",
         "AddCategory",
         "AddProcPtr",
@@ -266,7 +266,7 @@ TEST_F (AAXLibrary, DescribesThePackageAfterTheFilledEffect)
     ASSERT_EQ (describe (collection), AAX_SUCCESS);
 
     const std::string effectID = VELMORA_TEST_AAX_IDENTIFIER;
-    const std::vector<std::string> expectedCalls{
+    const std::vector<std::string> expectedCalls {
         "DescriptionHost",
         "NewDescriptor",
         "AddEffect " + effectID,
@@ -292,13 +292,13 @@ TEST_F (AAXLibrary, WithoutAnEffectDescriptorDescribesNothing)
 {
     Collection collection;
     collection.suppliesEffectDescriptor = false;
-    collection.descriptionHost = std::make_unique<DescriptionHost> (StemFormatSupport{});
+    collection.descriptionHost = std::make_unique<DescriptionHost> (StemFormatSupport {});
 
     EXPECT_EQ (describe (collection), -20004);
 
     // No effect, manufacturer, package name or version; the feature information released.
     EXPECT_EQ (collectionCalls (collection),
-               (std::vector<std::string>{ "DescriptionHost", "NewDescriptor" }));
+               (std::vector<std::string> { "DescriptionHost", "NewDescriptor" }));
     EXPECT_EQ (collection.addedEffect, nullptr);
     EXPECT_EQ (collection.descriptionHost->featureInfos.acquired, 1);
     EXPECT_EQ (collection.descriptionHost->featureInfos.live, 0);
@@ -316,7 +316,7 @@ TEST_F (AAXLibrary, LeavesOutAPairWhoseDescriptorTheHostWithholdsAndGoesOn)
 
     ASSERT_EQ (describe (collection), AAX_SUCCESS);
     EXPECT_EQ (collection.effect->componentRequests, 2);
-    EXPECT_EQ (describedPairs (collection), std::vector<std::string>{ "Stereo -> Stereo" });
+    EXPECT_EQ (describedPairs (collection), std::vector<std::string> { "Stereo -> Stereo" });
     EXPECT_EQ (collection.addedEffect, collection.effect.get());
 }
 

@@ -138,7 +138,7 @@ TEST_F (Block, CurveModeOutsideOneToThreeDividesByTheLevelAndClamps)
 
         // No negative sample before a non-negative one: no crossing, the level stays.
         const auto out = run ({ { 0.25f, 1.0f, -0.25f, -1.0f } });
-        EXPECT_EQ (out[0], (std::vector<float>{ 0.5f, 1.5f, -0.5f, -1.5f }));
+        EXPECT_EQ (out[0], (std::vector<float> { 0.5f, 1.5f, -0.5f, -1.5f }));
     }
 }
 
@@ -152,9 +152,9 @@ TEST_F (Block, ClampComesBeforeTheGain)
         float factor;
     };
 
-    for (const auto& c : { Case{ 0.0f, 1.0f },
-                           Case{ 12.0f, std::pow (10.0f, 0.6f) },
-                           Case{ -12.0f, std::pow (10.0f, -0.6f) } })
+    for (const auto& c : { Case { 0.0f, 1.0f },
+                           Case { 12.0f, std::pow (10.0f, 0.6f) },
+                           Case { -12.0f, std::pow (10.0f, -0.6f) } })
     {
         SCOPED_TRACE (c.gainDb);
         processor.curveModeId = 0;
@@ -212,7 +212,7 @@ TEST_F (Block, NonFiniteInputSamplesCountAsZero)
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
 
-    const std::vector<float> clean{ 0.4f, -0.3f, 0.2f, 0.0f, 0.6f, -0.5f, 0.7f, 0.0f, -0.2f, 0.3f };
+    const std::vector<float> clean { 0.4f, -0.3f, 0.2f, 0.0f, 0.6f, -0.5f, 0.7f, 0.0f, -0.2f, 0.3f };
     std::vector<float> dirty = clean;
     dirty[3] = nan;  // inside the half-wave scanned from index 2
     dirty[7] = inf;  // inside the half-wave scanned from index 6

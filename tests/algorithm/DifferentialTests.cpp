@@ -300,8 +300,8 @@ TEST_P (Differential, ProductionMatchesTheLiteralAlgorithmBitForBit)
 
 INSTANTIATE_TEST_SUITE_P (Signals,
                           Differential,
-                          ::testing::Values (DifferentialCase{ 2, 0x5eed0001u, 1200000 },
-                                             DifferentialCase{ 1, 0x5eed0002u, 900000 }),
+                          ::testing::Values (DifferentialCase { 2, 0x5eed0001u, 1200000 },
+                                             DifferentialCase { 1, 0x5eed0002u, 900000 }),
                           [] (const auto& testParam)
                           { return testParam.param.numChannels == 1 ? "Mono" : "Stereo"; });
 
@@ -344,8 +344,8 @@ TEST (DifferentialConcurrent, CurveModeAndGainChangedDuringABlockTakeEffectPerSa
         EXPECT_TRUE (ProcessorHarness::makeMono (processor));
         ProcessorHarness::apply (processor, { -6.0f, -12.0f, 3.0f, gains[0], modes[0] });
 
-        std::atomic<bool> started{ false };
-        std::atomic<bool> stop{ false };
+        std::atomic<bool> started { false };
+        std::atomic<bool> stop { false };
         std::thread writer (
             [&]
             {

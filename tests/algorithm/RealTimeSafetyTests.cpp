@@ -92,8 +92,8 @@ TEST (RealTimeSafety, ProcessBlockAllocatesNothingFromTheFirstBlockOn)
 // zeros, and the host's floating-point mode is back when the block returns.
 TEST (RealTimeSafety, DenormalsAreFlushedWithinTheBlock)
 {
-    const std::vector<float> denormals{ 1e-39f,  -1e-39f, 1e-44f, -3e-42f, 0.5f,
-                                        -1e-40f, 2e-39f,  -0.25f, 1e-41f };
+    const std::vector<float> denormals { 1e-39f,  -1e-39f, 1e-44f, -3e-42f, 0.5f,
+                                         -1e-40f, 2e-39f,  -0.25f, 1e-41f };
     std::vector<float> signedZeros;
     for (const float x : denormals)
         signedZeros.push_back (std::fpclassify (x) == FP_SUBNORMAL ? std::copysign (0.0f, x) : x);

@@ -112,8 +112,8 @@ TEST_F (CurveDisplay, DrawsEachModesCurveWhereTheFormulasPutIt)
         float ceilingDb, thresholdDb, downliftDb;
     };
 
-    const Settings settings[]{ { -6.0f, -12.0f, 0.0f }, { -6.0f, -12.0f, 6.0f }, { -20.0f, -30.0f, 3.0f } };
-    const int columns[]{ 560, 600, 625, 650, 710, 735 };
+    const Settings settings[] { { -6.0f, -12.0f, 0.0f }, { -6.0f, -12.0f, 6.0f }, { -20.0f, -30.0f, 3.0f } };
+    const int columns[] { 560, 600, 625, 650, 710, 735 };
 
     for (int mode = 1; mode <= 3; ++mode)
     {
@@ -171,7 +171,7 @@ TEST_F (CurveDisplay, FillsUnderTheCurveUpToTheDetectorLevel)
         double edge; // window x of the fill's right edge
     };
 
-    const Case cases[]{
+    const Case cases[] {
         { 1e-20f, left + 0.0 },
         { v[60], left + 200.0 * v[60] },
         { v[120], left + 200.0 * v[120] },

@@ -25,16 +25,16 @@ inline constexpr int panelY = 110;
 inline constexpr int panelSize = 200;
 
 // Colours as the window is meant to show them, written out as values.
-inline const juce::Colour panel{ 0xfff5f5f5 };
-inline const juce::Colour originalBar{ 0x6600008b };
-inline const juce::Colour originalBand{ 0x8000008b };
-inline const juce::Colour compressedBar{ 0x808c0000 };
-inline const juce::Colour compressedBand{ 0x998c0000 };
-inline const juce::Colour faintWhite{ 0x4cffffff };
+inline const juce::Colour panel { 0xfff5f5f5 };
+inline const juce::Colour originalBar { 0x6600008b };
+inline const juce::Colour originalBand { 0x8000008b };
+inline const juce::Colour compressedBar { 0x808c0000 };
+inline const juce::Colour compressedBand { 0x998c0000 };
+inline const juce::Colour faintWhite { 0x4cffffff };
 
 // The six themes, plus entry 0 (no selection).
-inline const juce::uint32 palette[7]{ 0xff4682b4, 0xff4682b4, 0xff663399, 0xffa52a2a,
-                                      0xffdaa520, 0xffff1493, 0xff5f9ea0 };
+inline const juce::uint32 palette[7] { 0xff4682b4, 0xff4682b4, 0xff663399, 0xffa52a2a,
+                                       0xffdaa520, 0xffff1493, 0xff5f9ea0 };
 
 inline std::string describe (juce::Colour c)
 {

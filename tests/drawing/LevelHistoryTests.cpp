@@ -80,7 +80,7 @@ TEST_F (LevelHistories, BarHeightsFollowTheLevelsAndTheZoom)
         int originalHeight, compressedPanelHeight;
     };
 
-    const Case cases[]{
+    const Case cases[] {
         { 0.0f, 0.0f, 1.0f, false, 0, 0 },
         { 0.004f, 0.0045f, 1.0f, false, 0, 0 }, // below one pixel
         { 0.0051f, 0.011f, 1.0f, false, 1, 2 },
@@ -165,7 +165,7 @@ TEST_F (LevelHistories, BandsTravelWithTheValues)
         std::string pattern;
         for (int column = 0; column < 8; ++column)
             pattern += image.getPixelAt (originalX + column, plainRow) == originalBandColour ? 'B' : 'o';
-        const char* const expected[]{ "oBBooBBo", "ooBBooBB", "BooBBooB", "BBooBBoo" };
+        const char* const expected[] { "oBBooBBo", "ooBBooBB", "BooBBooB", "BBooBBoo" };
         EXPECT_EQ (pattern, expected[scroll - 1]);
     }
 }

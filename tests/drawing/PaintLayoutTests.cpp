@@ -7,9 +7,9 @@ using namespace drawing;
 namespace
 {
 // Points of the window that nothing but the background covers.
-const juce::Point<int> bareSpots[]{ { 10, 10 }, { 400, 70 }, { 770, 200 }, { 790, 515 } };
+const juce::Point<int> bareSpots[] { { 10, 10 }, { 400, 70 }, { 770, 200 }, { 790, 515 } };
 
-const juce::Point<int> panelCorners[]{ { originalX, panelY }, { compressedX, panelY }, { curveX, panelY } };
+const juce::Point<int> panelCorners[] { { originalX, panelY }, { compressedX, panelY }, { curveX, panelY } };
 
 // One text of the window: what, how high, in which colour, in which area.
 struct Text
@@ -117,7 +117,7 @@ TEST_F (EditorPaint, DrawsEveryTextInItsAreaAndNothingBesideIt)
         bool notice;
     };
 
-    const Case cases[]{
+    const Case cases[] {
         { 1, 1.0f, -9.0f, "1", false },    { 2, 1.1f, 0.0f, "1.1", true }, { 5, 12.0f, -0.01f, "12", false },
         { 4, 2.5f, -33.0f, "2.5", false }, { 6, 3.7f, 0.0f, "3.7", true },
     };
@@ -142,12 +142,12 @@ TEST_F (EditorPaint, DrawsEveryTextInItsAreaAndNothingBesideIt)
             std::vector<Text> texts;
         };
 
-        std::vector<Text> bottomTexts{ { "Version 2.5.0 Linux", 15.0f, faintWhite, { 150, 490, 200, 30 } } };
+        std::vector<Text> bottomTexts { { "Version 2.5.0 Linux", 15.0f, faintWhite, { 150, 490, 200, 30 } } };
         if (c.notice)
             bottomTexts.push_back (
                 { "Max ceiling. No compression", 15.0f, faintWhite, { 300, 490, 300, 30 } });
 
-        const Band bands[]{
+        const Band bands[] {
             { "title",
               30,
               30,
@@ -199,7 +199,7 @@ TEST_F (EditorPaint, MappingLinesJoinTheTwoHistoriesAtZoomOne)
         float ceilingDb, thresholdDb, downliftDb;
     };
 
-    const Case cases[]{ { -6.0f, -12.0f, 0.0f }, { -6.0f, -12.0f, 6.0f }, { -20.0f, -30.0f, 3.0f } };
+    const Case cases[] { { -6.0f, -12.0f, 0.0f }, { -6.0f, -12.0f, 6.0f }, { -20.0f, -30.0f, 3.0f } };
 
     for (const auto& c : cases)
     {
@@ -269,7 +269,7 @@ TEST_F (EditorPaint, PaintingAtZoomOneClampsTheThresholdSettingToMinusThree)
         float after;
     };
 
-    const Case cases[]{
+    const Case cases[] {
         { 1.0f, 0.0f, -3.0f },    { 1.0f, -2.99f, -3.0f }, { 1.0f, -3.0f, -3.0f },
         { 1.0f, -12.0f, -12.0f }, { 1.1f, 0.0f, 0.0f },    { 12.0f, -1.0f, -1.0f },
     };
@@ -303,7 +303,7 @@ TEST_F (EditorPaint, PlacesTheChildrenAtTheFirstPaint)
         bool carriesLookAndFeel;
     };
 
-    const Child children[]{
+    const Child children[] {
         { "showOriginalButton", &editor->showOriginalButton, { 340, 310, 200, 30 }, false },
         { "ceilingSlider", &editor->ceilingSlider, { 80, 345, 120, 120 }, false },
         { "thresholdSlider", &editor->thresholdSlider, { 220, 345, 120, 120 }, false },

@@ -62,7 +62,7 @@ TEST (RenderCommand, ReadsItsOptions)
         bool overlay;
     };
 
-    const Case cases[]{
+    const Case cases[] {
         { {}, "", 1, 2, 1.0, false },
         { { "--theme", "tremolo", "--curve", "Linear" }, "", 5, 1, 1.0, false },
         { { "--theme", "6", "--curve", "3", "--zoom", "12", "--overlay" }, "", 6, 3, 12.0, true },
@@ -147,16 +147,16 @@ TEST_F (RenderedPictures, TheCommandWritesThePictureAsPng)
     const auto& file = temporary.getFile();
 
     juce::ChildProcess command;
-    ASSERT_TRUE (command.start (juce::StringArray{ VELMORA_RENDER_COMMAND,
-                                                   "--theme",
-                                                   "staccato",
-                                                   "--curve",
-                                                   "bezier",
-                                                   "--zoom",
-                                                   "2.5",
-                                                   "--overlay",
-                                                   "--output",
-                                                   file.getFullPathName() }));
+    ASSERT_TRUE (command.start (juce::StringArray { VELMORA_RENDER_COMMAND,
+                                                    "--theme",
+                                                    "staccato",
+                                                    "--curve",
+                                                    "bezier",
+                                                    "--zoom",
+                                                    "2.5",
+                                                    "--overlay",
+                                                    "--output",
+                                                    file.getFullPathName() }));
     const auto output = command.readAllProcessOutput();
     ASSERT_TRUE (command.waitForProcessToFinish (60000));
     EXPECT_EQ (command.getExitCode(), 0u) << output;
@@ -175,7 +175,7 @@ TEST (RenderCommand, RefusesBadOptionsWithoutWritingAFile)
 
     juce::ChildProcess command;
     ASSERT_TRUE (command.start (
-        juce::StringArray{ VELMORA_RENDER_COMMAND, "--zoom", "40", "--output", file.getFullPathName() }));
+        juce::StringArray { VELMORA_RENDER_COMMAND, "--zoom", "40", "--output", file.getFullPathName() }));
     const auto output = command.readAllProcessOutput();
     ASSERT_TRUE (command.waitForProcessToFinish (60000));
     EXPECT_EQ (command.getExitCode(), 2u);

@@ -70,7 +70,7 @@ TEST_F (EditorConstruction, StoredValuesAtLeast3DbApartOpenUnchanged)
         int curveIndex, themeIndex;
     };
 
-    const Case cases[]{
+    const Case cases[] {
         { -6.0f, -12.0f, 0.0f, 0.0f, 1, 0 },   { -15.0f, -18.0f, 2.5f, -3.25f, 2, 5 }, // exactly 3 dB
         { -33.0f, -36.0f, 6.0f, 12.0f, 0, 3 },                                         // both minimums
         { 0.0f, -36.0f, 0.01f, -12.0f, 1, 1 }, { -3.5f, -6.5f, 0.0f, 0.0f, 1, 0 },
@@ -135,9 +135,9 @@ TEST_F (EditorConstruction, WindowIsFixedAt800By520WithItsChildrenInOrder)
     EXPECT_EQ (e.layoutTop, 80);
 
     // No resize corner among the children; later children lie above earlier ones.
-    const juce::Component* expected[]{ &e.ceilingSlider, &e.thresholdSlider,    &e.downliftSlider,
-                                       &e.gainSlider,    &e.zoomSlider,         &e.backColorBox,
-                                       &e.curveModeBox,  &e.showOriginalButton, &e.webLinkButton };
+    const juce::Component* expected[] { &e.ceilingSlider, &e.thresholdSlider,    &e.downliftSlider,
+                                        &e.gainSlider,    &e.zoomSlider,         &e.backColorBox,
+                                        &e.curveModeBox,  &e.showOriginalButton, &e.webLinkButton };
     ASSERT_EQ (e.getNumChildComponents(), 9);
 
     for (int i = 0; i < 9; ++i)
@@ -164,7 +164,7 @@ TEST_F (EditorConstruction, ControlsAreRangedAndStyled)
 
     // Once attached every knob has its parameter's 0.01 dB steps, the gain knob included;
     // the zoom slider, bound to nothing, keeps its 0.1 steps from 1 to 12.
-    const Case cases[]{
+    const Case cases[] {
         { &CompressorAudioProcessorEditor::ceilingSlider,
           juce::Slider::RotaryVerticalDrag,
           -33,

@@ -39,7 +39,7 @@ struct RuleCase
     float endCeiling, endThreshold;
 };
 
-const RuleCase ruleCases[]{
+const RuleCase ruleCases[] {
     { "ceiling down pushes the threshold down", -6.0f, -10.0f, true, -12.0, -12.0f, -15.0f },
     { "threshold up lifts the ceiling", -9.0f, -20.0f, false, -8.0, -5.0f, -8.0f },
     { "ceiling down to exactly 3 dB above: nothing moves", -12.0f, -18.0f, true, -15.0, -15.0f, -18.0f },
@@ -199,7 +199,7 @@ TEST_F (KnobCoupling, SliderChangesRepaintOnlyWhenIdleForMoreThanOneTick)
         double value;
     };
 
-    const Move moves[]{
+    const Move moves[] {
         { &CompressorAudioProcessorEditor::ceilingSlider, -10.0 },
         { &CompressorAudioProcessorEditor::thresholdSlider, -14.0 },
         { &CompressorAudioProcessorEditor::downliftSlider, 1.0 },

@@ -53,7 +53,7 @@ bool imagesEqual (const juce::Image& a, const juce::Image& b)
 struct Knob
 {
     OtherLookAndFeel lookAndFeel;
-    juce::Slider slider{ juce::Slider::RotaryVerticalDrag, juce::Slider::NoTextBox };
+    juce::Slider slider { juce::Slider::RotaryVerticalDrag, juce::Slider::NoTextBox };
 
     Knob() { slider.setLookAndFeel (&lookAndFeel); }
     ~Knob() { slider.setLookAndFeel (nullptr); }
@@ -363,8 +363,8 @@ TEST_F (LookAndFeelInEditor, MenuBackgroundTakesTheCurrentThemeColour)
 TEST (LookAndFeel, PaletteAndDisplayColours)
 {
     OtherLookAndFeel lookAndFeel;
-    const juce::uint32 palette[]{ 0xff4682b4, 0xff4682b4, 0xff663399, 0xffa52a2a,
-                                  0xffdaa520, 0xffff1493, 0xff5f9ea0 };
+    const juce::uint32 palette[] { 0xff4682b4, 0xff4682b4, 0xff663399, 0xffa52a2a,
+                                   0xffdaa520, 0xffff1493, 0xff5f9ea0 };
 
     ASSERT_EQ (lookAndFeel.themeColours.size(), 7);
 
@@ -389,11 +389,11 @@ TEST (LookAndFeel, FontsComeFromTheEmbeddedTypefaceOnePerHolder)
     juce::ComboBox box;
     juce::Slider slider;
 
-    const juce::Font fonts[]{ first.getComboBoxFont (box),
-                              first.getPopupMenuFont(),
-                              first.getSliderPopupFont (slider),
-                              first.buttonFont,
-                              second.buttonFont };
+    const juce::Font fonts[] { first.getComboBoxFont (box),
+                               first.getPopupMenuFont(),
+                               first.getSliderPopupFont (slider),
+                               first.buttonFont,
+                               second.buttonFont };
 
     for (const auto& font : fonts)
     {

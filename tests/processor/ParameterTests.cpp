@@ -24,7 +24,7 @@ struct ExpectedParameter
 
 const std::vector<ExpectedParameter>& expectedParameters()
 {
-    static const std::vector<ExpectedParameter> table{
+    static const std::vector<ExpectedParameter> table {
         { "topValue", "Ceiling", -33.0f, 0.0f, -18.0f, {}, "-18.00" },
         { "midValue", "Threshold", -36.0f, -3.0f, -12.0f, {}, "-12.00" },
         { "lowValue", "Downlift", 0.0f, 6.0f, 0.0f, {}, "0.00" },
@@ -120,7 +120,7 @@ struct ValueSet
 
 const std::vector<ValueSet>& valueSets()
 {
-    static const std::vector<ValueSet> sets{
+    static const std::vector<ValueSet> sets {
         { "defaults", { -18.0f, -12.0f, 0.0f, 0.0f, 1.0f, 0.0f }, 2, 1 },
         { "all minimums", { -33.0f, -36.0f, 0.0f, -12.0f, 0.0f, 0.0f }, 1, 1 },
         { "all maximums", { 0.0f, -3.0f, 6.0f, 12.0f, 2.0f, 5.0f }, 3, 6 },
@@ -207,7 +207,7 @@ TEST (Parameters, EveryHostChangeReachesItsWorkingSettingAtOnce)
         float value;
     };
 
-    const std::vector<Change> changes{
+    const std::vector<Change> changes {
         { 0, -33.0f }, { 0, 0.0f }, { 0, -21.37f }, { 1, -36.0f }, { 1, -3.0f },  { 1, -4.56f }, { 2, 0.0f },
         { 2, 6.0f },   { 2, 2.5f }, { 3, -12.0f },  { 3, 12.0f },  { 3, -0.01f }, { 4, 0.0f },   { 4, 1.0f },
         { 4, 2.0f },   { 5, 0.0f }, { 5, 1.0f },    { 5, 2.0f },   { 5, 3.0f },   { 5, 4.0f },   { 5, 5.0f },
@@ -273,7 +273,7 @@ TEST (Parameters, HostChangesAfterTheTimerTickStillReachTheWorkingSettings)
     ASSERT_FALSE (processor.isTimerRunning());
     processor.prepareToPlay (48000.0, 256);
 
-    const ParameterValues values{ -30.0f, -4.0f, 5.5f, 11.0f, 0.0f, 5.0f };
+    const ParameterValues values { -30.0f, -4.0f, 5.5f, 11.0f, 0.0f, 5.0f };
     setParameters (processor, values);
 
     EXPECT_EQ (workingSettings (processor), expectedWorkingSettings (rawValues (processor)));

@@ -19,7 +19,7 @@ TEST (ProcessorObject, StartsWithItsOwnWorkingValuesNotTheParameterDefaults)
 
     // Ceiling 0 dB, threshold -3 dB and curve 1 (Linear) hold until the first copy,
     // although the parameters say -18, -12 and Quadratic.
-    EXPECT_EQ (workingSettings (processor), (WorkingSettings{ 0.0f, -3.0f, 0.0f, 0.0f, 1, 1 }));
+    EXPECT_EQ (workingSettings (processor), (WorkingSettings { 0.0f, -3.0f, 0.0f, 0.0f, 1, 1 }));
     EXPECT_NEAR (rawValue (processor, 0), -18.0f, 1e-4f);
     EXPECT_NEAR (rawValue (processor, 1), -12.0f, 1e-4f);
     EXPECT_EQ (rawValue (processor, 4), 1.0f);
@@ -119,7 +119,7 @@ TEST (ProcessorObject, DeclaresOneStereoInputAndOneStereoOutput)
         const char* name;
     };
 
-    for (const auto& e : { Expected{ true, "Input" }, Expected{ false, "Output" } })
+    for (const auto& e : { Expected { true, "Input" }, Expected { false, "Output" } })
     {
         SCOPED_TRACE (e.name);
         const auto* bus = processor.getBus (e.isInput, 0);

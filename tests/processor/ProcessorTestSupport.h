@@ -36,7 +36,7 @@ inline float rawValue (CompressorAudioProcessor& processor, size_t index)
 
 inline ParameterValues rawValues (CompressorAudioProcessor& processor)
 {
-    ParameterValues values{};
+    ParameterValues values {};
 
     for (size_t i = 0; i < values.size(); ++i)
         values[i] = rawValue (processor, i);
@@ -112,7 +112,7 @@ inline void writeSentinels (CompressorAudioProcessor& processor)
     processor.backColorId.store (78, std::memory_order_relaxed);
 }
 
-inline const WorkingSettings sentinelSettings{ 123.0f, 124.0f, 125.0f, 126.0f, 77, 78 };
+inline const WorkingSettings sentinelSettings { 123.0f, 124.0f, 125.0f, 126.0f, 77, 78 };
 
 // The parameters' ranges in host order: minimum, maximum (choices: 0 to count - 1).
 struct Range
@@ -120,7 +120,7 @@ struct Range
     float minimum, maximum;
 };
 
-inline constexpr std::array<Range, 6> ranges{
+inline constexpr std::array<Range, 6> ranges {
     { { -33.0f, 0.0f }, { -36.0f, -3.0f }, { 0.0f, 6.0f }, { -12.0f, 12.0f }, { 0.0f, 2.0f }, { 0.0f, 5.0f } }
 };
 
@@ -198,7 +198,7 @@ inline void restoreState (CompressorAudioProcessor& processor, const std::vector
 // little-endian length, the text and one zero byte.
 inline std::vector<std::uint8_t> blobAround (const std::string& text)
 {
-    std::vector<std::uint8_t> blob{ 'V', 'C', '2', '!' };
+    std::vector<std::uint8_t> blob { 'V', 'C', '2', '!' };
     const auto length = static_cast<std::uint32_t> (text.size());
 
     for (int shift = 0; shift < 32; shift += 8)

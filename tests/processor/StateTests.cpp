@@ -58,7 +58,7 @@ struct ProcessorWithKnownState
         EXPECT_TRUE (processor.valueTreeState.copyState().isEquivalentTo (before));
     }
 
-    const ParameterValues values{ -25.5f, -30.25f, 4.5f, 7.75f, 2.0f, 3.0f };
+    const ParameterValues values { -25.5f, -30.25f, 4.5f, 7.75f, 2.0f, 3.0f };
     CompressorAudioProcessor processor;
     juce::ValueTree before;
 };
@@ -70,7 +70,7 @@ const char* otherStateXml =
     R"(<PARAM id="lowValue" value="1.5"/><PARAM id="gain" value="-3.25"/>)"
     R"(<PARAM id="curveMode" value="0.0"/><PARAM id="backColor" value="1.0"/></PARAMETERS>)";
 
-const ParameterValues otherStateValues{ -9.5f, -15.0f, 1.5f, -3.25f, 0.0f, 1.0f };
+const ParameterValues otherStateValues { -9.5f, -15.0f, 1.5f, -3.25f, 0.0f, 1.0f };
 
 std::string replaceAll (std::string text, const std::string& from, const std::string& to)
 {
@@ -104,7 +104,7 @@ TEST (State, FreshProcessorSavesTheDefaultsInTheFrameworkBlobFormat)
     EXPECT_EQ (xml->getNumChildElements(), 6);
 
     // Every child a PARAM with exactly an id and a value; choices as their 0-based index.
-    const std::map<juce::String, double> expected{
+    const std::map<juce::String, double> expected {
         { "topValue", -18.0 }, { "midValue", -12.0 }, { "lowValue", 0.0 },
         { "gain", 0.0 },       { "curveMode", 1.0 },  { "backColor", 0.0 },
     };
@@ -143,7 +143,7 @@ TEST (State, SavingClearsTheNewDataFlagAndChangesNothingElse)
 
 TEST (State, RoundTripIntoASecondProcessor)
 {
-    const std::vector<ParameterValues> sets{
+    const std::vector<ParameterValues> sets {
         { -25.5f, -30.25f, 4.5f, 7.75f, 2.0f, 3.0f },
         { -33.0f, -36.0f, 0.0f, -12.0f, 0.0f, 0.0f },
         { 0.0f, -3.0f, 6.0f, 12.0f, 2.0f, 5.0f },
@@ -344,7 +344,7 @@ void restoreAndCheck (const std::string& xml)
 
 TEST (State, ValuesNoParameterCanHoldLeaveEveryParameterFiniteAndInRange)
 {
-    const std::vector<std::string> badValues{
+    const std::vector<std::string> badValues {
         "nan",  "NaN",   "-nan",   "inf",   "-inf", "INF", "Infinity", "-Infinity", "1e39",  "-1e39",
         "1e30", "-1e30", "1e308",  "1e400", "abc",  "",    " ",        "0x10",      "12abc", "--5",
         "1e",   "99999", "-99999", "2.5",   "-0.5", "3",   "6",        "-1",        "1,5",   "&amp;#9;",
@@ -379,7 +379,7 @@ TEST (State, ValuesNoParameterCanHoldLeaveEveryParameterFiniteAndInRange)
         const auto above = std::to_string (ranges[index].maximum + 1.0f);
 
         for (const auto& [text, expected] :
-             { std::pair{ below, ranges[index].minimum }, std::pair{ above, ranges[index].maximum } })
+             { std::pair { below, ranges[index].minimum }, std::pair { above, ranges[index].maximum } })
         {
             SCOPED_TRACE (std::string (ParameterIDs::inHostOrder[index]) + " = " + text);
             ProcessorWithKnownState known (ProcessorWithKnownState::Working::playing);
@@ -401,7 +401,7 @@ TEST (State, DuplicatedMissingAndStrayEntriesLeaveEveryParameterFiniteAndInRange
         return children;
     };
 
-    const std::vector<std::pair<const char*, std::vector<std::string>>> cases{
+    const std::vector<std::pair<const char*, std::vector<std::string>>> cases {
         { "no children at all", {} },
         { "only the ceiling", { paramElement ("topValue", "-9.5") } },
         { "only the two choices", { paramElement ("curveMode", "2"), paramElement ("backColor", "5") } },

@@ -68,9 +68,9 @@ private:
     int port = 0;
 
     mutable juce::CriticalSection lock;
-    std::vector<Request> requests;        // guarded by lock
-    size_t departedClients = 0;           // guarded by lock
-    juce::WaitableEvent changed{ false }; // signalled at every change of the two above
+    std::vector<Request> requests;         // guarded by lock
+    size_t departedClients = 0;            // guarded by lock
+    juce::WaitableEvent changed { false }; // signalled at every change of the two above
 
     JUCE_DECLARE_NON_COPYABLE (LocalHttpServer)
 };

@@ -49,9 +49,9 @@ public:
     }
 
 private:
-    juce::File folder{ juce::File::getSpecialLocation (juce::File::tempDirectory)
-                           .getNonexistentChildFile ("velmora-browser", {}, false) };
-    juce::File record{ folder.getChildFile ("launch.txt") };
+    juce::File folder { juce::File::getSpecialLocation (juce::File::tempDirectory)
+                            .getNonexistentChildFile ("velmora-browser", {}, false) };
+    juce::File record { folder.getChildFile ("launch.txt") };
     juce::String previousPath;
 };
 

@@ -143,7 +143,7 @@ TEST_F (Vst3Host, SevenParametersInHostOrderWithBypassLast)
         int steps; // 0: not checked (continuous)
     };
 
-    const Expected table[]{
+    const Expected table[] {
         { "Ceiling", 15.0f / 33.0f, "-18.00", 0 },   // -18 dB in -33 ... 0
         { "Threshold", 24.0f / 33.0f, "-12.00", 0 }, // -12 dB in -36 ... -3
         { "Downlift", 0.0f, "0.00", 0 },             // 0 dB in 0 ... 6
@@ -190,7 +190,7 @@ TEST_F (Vst3Host, AcceptsMonoAndStereoAndRefusesEveryOtherLayout)
 
     // Disabled buses are not among these: VST3 switches a bus off by deactivating it, which
     // the format layer handles with silent buffers and never shows the processor as a layout.
-    const std::vector<Case> cases{
+    const std::vector<Case> cases {
         { "mono to mono", layoutOf (mono, mono), true },
         { "stereo to stereo", layoutOf (stereo, stereo), true },
         { "mono to stereo", layoutOf (mono, stereo), false },
@@ -232,7 +232,7 @@ TEST_F (Vst3Host, StateOfOneInstanceRestoresIntoAnother)
     ASSERT_NE (target, nullptr);
 
     // Normalised host values that are not the defaults; the float ones land on 0.01 dB steps.
-    const float values[]{ 0.25f, 0.9f, 0.5f, 0.125f, 1.0f, 0.6f, 1.0f };
+    const float values[] { 0.25f, 0.9f, 0.5f, 0.125f, 1.0f, 0.6f, 1.0f };
     const auto& sourceParameters = source->getParameters();
     ASSERT_EQ (sourceParameters.size(), 7);
 

@@ -36,9 +36,9 @@ constexpr std::uint32_t pluginCode = fourCharCode ("Vlmr");
 
 using Words = std::array<std::uint32_t, 4>;
 
-constexpr Words componentWords{ 0xABCDEF01u, 0x9182FAEBu, manufacturerCode, pluginCode };
-constexpr Words controllerWords{ 0xABCDEF01u, 0x1234ABCDu, manufacturerCode, pluginCode };
-constexpr Words privateInterfaceWords{ 0x0101ABABu, 0xABCDEF01u, manufacturerCode, pluginCode };
+constexpr Words componentWords { 0xABCDEF01u, 0x9182FAEBu, manufacturerCode, pluginCode };
+constexpr Words controllerWords { 0xABCDEF01u, 0x1234ABCDu, manufacturerCode, pluginCode };
+constexpr Words privateInterfaceWords { 0x0101ABABu, 0xABCDEF01u, manufacturerCode, pluginCode };
 
 // An identifier's four words, decoded by the SDK itself in its platform order.
 Words wordsOf (const TUID id)
@@ -50,7 +50,7 @@ Words wordsOf (const TUID id)
 // The 16 bytes of an identifier built from four words in the SDK's platform order.
 std::array<char, 16> idFromWords (const Words& w)
 {
-    std::array<char, 16> bytes{};
+    std::array<char, 16> bytes {};
     FUID (w[0], w[1], w[2], w[3]).toTUID (bytes.data());
     return bytes;
 }
@@ -138,7 +138,7 @@ struct ExpectedClass
     const char* category;
 };
 
-const ExpectedClass expectedClasses[]{
+const ExpectedClass expectedClasses[] {
     { componentWords, "Audio Module Class" },
     { controllerWords, "Component Controller Class" },
 };
@@ -317,7 +317,7 @@ TEST_F (Vst3Module, CreatesTheComponentByItsClassIdentifier)
     ASSERT_EQ (component->initialize (nullptr), kResultOk);
 
     // It names its controller by the controller's class identifier.
-    TUID controllerId{};
+    TUID controllerId {};
     ASSERT_EQ (component->getControllerClassId (controllerId), kResultOk);
     EXPECT_EQ (wordsOf (controllerId), controllerWords);
 
@@ -330,7 +330,7 @@ TEST_F (Vst3Module, CreatesTheComponentByItsClassIdentifier)
     {
         SCOPED_TRACE (direction == Vst::kInput ? "input" : "output");
         ASSERT_EQ (component->getBusCount (Vst::kAudio, direction), 1);
-        Vst::BusInfo bus{};
+        Vst::BusInfo bus {};
         ASSERT_EQ (component->getBusInfo (Vst::kAudio, direction, 0, bus), kResultOk);
         EXPECT_EQ (bus.channelCount, 2);
         EXPECT_EQ (bus.busType, Vst::kMain);
@@ -372,11 +372,11 @@ TEST_F (Vst3Module, ComponentListsOneProgramNamedDefault)
     ASSERT_NE (units, nullptr);
     ASSERT_EQ (units->getProgramListCount(), 1);
 
-    Vst::ProgramListInfo list{};
+    Vst::ProgramListInfo list {};
     ASSERT_EQ (units->getProgramListInfo (0, list), kResultOk);
     EXPECT_EQ (list.programCount, 1);
 
-    Vst::String128 name{};
+    Vst::String128 name {};
     ASSERT_EQ (units->getProgramName (list.id, 0, name), kResultOk);
     const std::u16string expected = u"Default";
     EXPECT_EQ (std::u16string (reinterpret_cast<const char16_t*> (name)), expected);
@@ -410,7 +410,7 @@ TEST_F (Vst3Module, RefusesEveryOtherIdentifier)
 
     // The component's identifier in the Windows (COM) byte order: a Linux host never asks
     // for it, and the module must not answer to it.
-    std::array<char, 16> comOrder{};
+    std::array<char, 16> comOrder {};
     {
         const TUID bytes = { (char) 0x01, (char) 0xEF, (char) 0xCD, (char) 0xAB, (char) 0x82, (char) 0x91,
                              (char) 0xEB, (char) 0xFA, 'D',         'r',         'n',         'k',
@@ -424,7 +424,7 @@ TEST_F (Vst3Module, RefusesEveryOtherIdentifier)
         return idFromWords (w);
     };
 
-    const std::vector<Case> cases{
+    const std::vector<Case> cases {
         { "all zeros", {}, Vst::IComponent_iid },
         { "component identifier in COM byte order", comOrder, Vst::IComponent_iid },
         { "component identifier, first word changed", flipped (componentWords, 0), Vst::IComponent_iid },

@@ -8,21 +8,21 @@
 
 namespace
 {
-    // Every allocation the sanitizer's allocator serves, malloc and operator new alike,
-    // counted per thread. Plain thread-local integer: counting never allocates.
-    thread_local std::uint64_t allocationCount = 0;
+// Every allocation the sanitizer's allocator serves, malloc and operator new alike,
+// counted per thread. Plain thread-local integer: counting never allocates.
+thread_local std::uint64_t allocationCount = 0;
 
-    void countAllocation (const volatile void*, std::size_t)
-    {
-        ++allocationCount;
-    }
+void countAllocation (const volatile void*, std::size_t)
+{
+    ++allocationCount;
+}
 
-    void ignoreRelease (const volatile void*) {}
+void ignoreRelease (const volatile void*) {}
 
-    std::uint64_t allocationsOnThisThread()
-    {
-        return allocationCount;
-    }
+std::uint64_t allocationsOnThisThread()
+{
+    return allocationCount;
+}
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize (int*, char***)

@@ -38,17 +38,18 @@
 // downlift 0 to 6, gain -12 to 12.
 namespace FuzzInputs
 {
-    inline constexpr int maxBlocks = 256;
-    inline constexpr int maxBlockSize = 4096; // samples
+inline constexpr int maxBlocks = 256;
+inline constexpr int maxBlockSize = 4096; // samples
 
-    // The calling thread's allocation count so far; the check compares it around each block.
-    using AllocationCount = std::uint64_t (*)();
+// The calling thread's allocation count so far; the check compares it around each block.
+using AllocationCount = std::uint64_t (*)();
 
-    // Runs one input through a fresh processor. Returns an empty string when every check
-    // held, else a description of the first one that failed.
-    std::string checkProcessInput (const std::uint8_t* data, std::size_t size, AllocationCount allocationsOnThisThread);
+// Runs one input through a fresh processor. Returns an empty string when every check
+// held, else a description of the first one that failed.
+std::string
+    checkProcessInput (const std::uint8_t* data, std::size_t size, AllocationCount allocationsOnThisThread);
 
-    // The largest magnitude an output sample can have: the clamp of 1.5 times the gain
-    // factor of +12 dB, the top of the gain parameter (about 5.97).
-    float largestOutputMagnitude();
+// The largest magnitude an output sample can have: the clamp of 1.5 times the gain
+// factor of +12 dB, the top of the gain parameter (about 5.97).
+float largestOutputMagnitude();
 } // namespace FuzzInputs

@@ -3,6 +3,7 @@
 #include "processor/ParameterIDs.h"
 #include "processor/PluginProcessor.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -11,191 +12,288 @@
 
 namespace FuzzInputs
 {
-    namespace
+namespace
+{
+    using Blob = std::vector<std::uint8_t>;
+    using RawValues = std::array<float, 6>; // host order; dB, or the choice index
+
+    struct Range
     {
-        using Blob = std::vector<std::uint8_t>;
-        using RawValues = std::array<float, 6>; // host order; dB, or the choice index
+        float minimum, maximum;
+    };
 
-        struct Range
-        {
-            float minimum, maximum;
-        };
+    // The parameters' ranges in host order (choices: index 0 to count - 1).
+    constexpr std::array<Range, 6> ranges { { { -33.0f, 0.0f },
+                                              { -36.0f, -3.0f },
+                                              { 0.0f, 6.0f },
+                                              { -12.0f, 12.0f },
+                                              { 0.0f, 2.0f },
+                                              { 0.0f, 5.0f } } };
 
-        // The parameters' ranges in host order (choices: index 0 to count - 1).
-        constexpr std::array<Range, 6> ranges { {
-            { -33.0f, 0.0f }, { -36.0f, -3.0f }, { 0.0f, 6.0f }, { -12.0f, 12.0f }, { 0.0f, 2.0f }, { 0.0f, 5.0f } } };
+    // Not the defaults, so that a restore which touches anything shows.
+    constexpr RawValues knownValues { -25.5f, -30.25f, 4.5f, 7.75f, 2.0f, 3.0f };
 
-        // Not the defaults, so that a restore which touches anything shows.
-        constexpr RawValues knownValues { -25.5f, -30.25f, 4.5f, 7.75f, 2.0f, 3.0f };
-
-        RawValues rawValues (CompressorAudioProcessor& processor)
-        {
-            RawValues values {};
-
-            for (size_t i = 0; i < values.size(); ++i)
-                values[i] = processor.valueTreeState.getRawParameterValue (ParameterIDs::inHostOrder[i])->load();
-
-            return values;
-        }
-
-        bool sameBits (const RawValues& a, const RawValues& b)
-        {
-            return std::memcmp (a.data(), b.data(), sizeof (float) * a.size()) == 0;
-        }
-
-        std::string describe (const RawValues& values)
-        {
-            std::string text;
-
-            for (size_t i = 0; i < values.size(); ++i)
-                text += std::string (i == 0 ? "" : ", ") + ParameterIDs::inHostOrder[i] + " "
-                        + std::to_string (values[i]);
-
-            return text;
-        }
-
-        // The six working settings, bit for bit, as the audio path reads them.
-        struct Working
-        {
-            float db[4];
-            int curveModeId, backColorId;
-
-            bool operator== (const Working& other) const
-            {
-                return std::memcmp (db, other.db, sizeof (db)) == 0 && curveModeId == other.curveModeId
-                       && backColorId == other.backColorId;
-            }
-        };
-
-        Working working (const CompressorAudioProcessor& p)
-        {
-            return { { p.ceilingDb.load(), p.thresholdDb.load(), p.downliftDb.load(), p.gainDb.load() },
-                     p.curveModeId.load (std::memory_order_relaxed),
-                     p.backColorId.load (std::memory_order_relaxed) };
-        }
-
-        // What the parameter copy makes of raw values: dB unchanged, item numbers index + 1.
-        Working workingFor (const RawValues& raw)
-        {
-            return { { raw[0], raw[1], raw[2], raw[3] }, (int) (raw[4] + 1.0f), (int) (raw[5] + 1.0f) };
-        }
-
-        Blob save (CompressorAudioProcessor& processor)
-        {
-            juce::MemoryBlock block;
-            processor.getStateInformation (block);
-            const auto* bytes = static_cast<const std::uint8_t*> (block.getData());
-            return { bytes, bytes + block.getSize() };
-        }
-
-        void restore (CompressorAudioProcessor& processor, const Blob& blob)
-        {
-            processor.setStateInformation (blob.data(), (int) blob.size());
-        }
-
-        // A processor whose parameters hold the known values and whose working settings hold
-        // their copy. Its timer is stopped: only the calls of the check change it.
-        std::unique_ptr<CompressorAudioProcessor> processorInKnownState()
-        {
-            auto processor = std::make_unique<CompressorAudioProcessor>();
-            processor->stopTimer();
-
-            for (size_t i = 0; i < knownValues.size(); ++i)
-            {
-                auto* parameter = processor->valueTreeState.getParameter (ParameterIDs::inHostOrder[i]);
-                parameter->setValueNotifyingHost (parameter->convertTo0to1 (knownValues[i]));
-            }
-
-            processor->prepareToPlay (48000.0, 512);
-            return processor;
-        }
-
-        // A new instance as a host prepares it: parameters at their defaults and the working
-        // settings holding their copy.
-        std::unique_ptr<CompressorAudioProcessor> freshProcessor()
-        {
-            auto processor = std::make_unique<CompressorAudioProcessor>();
-            processor->stopTimer();
-            processor->prepareToPlay (48000.0, 512);
-            return processor;
-        }
-
-        std::string checkFiniteAndInRange (CompressorAudioProcessor& processor)
-        {
-            const auto raw = rawValues (processor);
-
-            for (size_t i = 0; i < raw.size(); ++i)
-            {
-                const bool whole = i < 4 || raw[i] == std::floor (raw[i]);
-
-                if (! std::isfinite (raw[i]) || raw[i] < ranges[i].minimum || raw[i] > ranges[i].maximum || ! whole)
-                    return std::string ("parameter out of range: ") + describe (raw);
-            }
-
-            if (! (working (processor) == workingFor (raw)))
-                return "the working settings do not hold the parameters' values: " + describe (raw);
-
-            return {};
-        }
-    } // namespace
-
-    std::string checkStateInput (const std::uint8_t* data, std::size_t size)
+    RawValues rawValues (CompressorAudioProcessor& processor)
     {
-        auto processor = processorInKnownState();
-        const auto rawBefore = rawValues (*processor);
-        const auto workingBefore = working (*processor);
-        const auto treeBefore = processor->valueTreeState.copyState();
+        RawValues values {};
 
-        processor->setStateInformation (data, (int) size);
+        for (size_t i = 0; i < values.size(); ++i)
+            values[i] = processor.valueTreeState.getRawParameterValue (ParameterIDs::inHostOrder[i])->load();
 
-        // Ours: the framework's XML block holding a tree of the state's type, in any case.
-        const auto xml = juce::AudioProcessor::getXmlFromBinary (data, (int) size);
-        const bool accepted = xml != nullptr && xml->hasTagName (ParameterIDs::stateType);
+        return values;
+    }
 
-        if (! accepted)
+    bool sameBits (const RawValues& a, const RawValues& b)
+    {
+        return std::memcmp (a.data(), b.data(), sizeof (float) * a.size()) == 0;
+    }
+
+    std::string describe (const RawValues& values)
+    {
+        std::string text;
+
+        for (size_t i = 0; i < values.size(); ++i)
+            text += std::string (i == 0 ? "" : ", ") + ParameterIDs::inHostOrder[i] + " "
+                    + std::to_string (values[i]);
+
+        return text;
+    }
+
+    // A saved blob's XML text, for a report.
+    std::string textOf (const Blob& blob)
+    {
+        return blob.size() > 9 ? "\"" + std::string (blob.begin() + 8, blob.end() - 1) + "\"" : "(no text)";
+    }
+
+    // The six working settings, bit for bit, as the audio path reads them.
+    struct Working
+    {
+        float db[4];
+        int curveModeId, backColorId;
+
+        bool operator== (const Working& other) const
         {
-            if (! sameBits (rawValues (*processor), rawBefore))
-                return "an ignored blob changed the parameters: " + describe (rawValues (*processor));
+            return std::memcmp (db, other.db, sizeof (db)) == 0 && curveModeId == other.curveModeId
+                   && backColorId == other.backColorId;
+        }
+    };
 
-            if (! (working (*processor) == workingBefore))
-                return "an ignored blob changed the working settings";
+    Working working (const CompressorAudioProcessor& p)
+    {
+        return { { p.ceilingDb.load(), p.thresholdDb.load(), p.downliftDb.load(), p.gainDb.load() },
+                 p.curveModeId.load (std::memory_order_relaxed),
+                 p.backColorId.load (std::memory_order_relaxed) };
+    }
 
-            if (! processor->valueTreeState.copyState().isEquivalentTo (treeBefore))
-                return "an ignored blob changed the state tree";
+    // What the parameter copy makes of raw values: dB unchanged, item numbers index + 1.
+    Working workingFor (const RawValues& raw)
+    {
+        return { { raw[0], raw[1], raw[2], raw[3] }, (int) (raw[4] + 1.0f), (int) (raw[5] + 1.0f) };
+    }
 
-            return {};
+    Blob save (CompressorAudioProcessor& processor)
+    {
+        juce::MemoryBlock block;
+        processor.getStateInformation (block);
+        const auto* bytes = static_cast<const std::uint8_t*> (block.getData());
+        return { bytes, bytes + block.getSize() };
+    }
+
+    void restore (CompressorAudioProcessor& processor, const Blob& blob)
+    {
+        processor.setStateInformation (blob.data(), (int) blob.size());
+    }
+
+    // A processor whose parameters hold the known values and whose working settings hold
+    // their copy. Its timer is stopped: only the calls of the check change it.
+    std::unique_ptr<CompressorAudioProcessor> processorInKnownState()
+    {
+        auto processor = std::make_unique<CompressorAudioProcessor>();
+        processor->stopTimer();
+
+        for (size_t i = 0; i < knownValues.size(); ++i)
+        {
+            auto* parameter = processor->valueTreeState.getParameter (ParameterIDs::inHostOrder[i]);
+            parameter->setValueNotifyingHost (parameter->convertTo0to1 (knownValues[i]));
         }
 
-        if (auto failure = checkFiniteAndInRange (*processor); ! failure.empty())
-            return "after the restore: " + failure;
+        processor->prepareToPlay (48000.0, 512);
+        return processor;
+    }
 
-        const auto restored = rawValues (*processor);
-        const auto saved = save (*processor);
+    // A new instance as a host prepares it: parameters at their defaults and the working
+    // settings holding their copy.
+    std::unique_ptr<CompressorAudioProcessor> freshProcessor()
+    {
+        auto processor = std::make_unique<CompressorAudioProcessor>();
+        processor->stopTimer();
+        processor->prepareToPlay (48000.0, 512);
+        return processor;
+    }
 
-        // Into a fresh processor: the same parameters, and from then on the same bytes.
-        auto second = freshProcessor();
-        restore (*second, saved);
+    // RFC 3629 UTF-8: every character in its shortest form, no surrogates, nothing above
+    // U+10FFFF.
+    bool isStrictUtf8 (const std::uint8_t* text, const std::uint8_t* end)
+    {
+        while (text < end)
+        {
+            const unsigned lead = *text++;
 
-        if (! sameBits (rawValues (*second), restored))
-            return "the saved state restored into a fresh processor gives " + describe (rawValues (*second))
-                   + " instead of " + describe (restored);
+            if (lead < 0x80)
+                continue;
 
-        if (auto failure = checkFiniteAndInRange (*second); ! failure.empty())
-            return "after restoring the saved state: " + failure;
+            const int extra = lead >= 0xf0 ? 3 : lead >= 0xe0 ? 2 : lead >= 0xc0 ? 1 : 0;
 
-        const auto savedAgain = save (*second);
-        auto third = freshProcessor();
-        restore (*third, savedAgain);
+            if (extra == 0 || lead > 0xf4 || end - text < extra)
+                return false;
 
-        if (! sameBits (rawValues (*third), restored) || save (*third) != savedAgain)
-            return "the state changes on a second save and restore";
+            unsigned codePoint = lead & (0x3fu >> extra);
 
-        // Into the processor that saved it: nothing changes, not even the bytes.
-        restore (*processor, saved);
+            for (int k = 0; k < extra; ++k, ++text)
+            {
+                if ((*text & 0xc0) != 0x80)
+                    return false;
 
-        if (! sameBits (rawValues (*processor), restored) || save (*processor) != saved)
-            return "restoring its own saved state changes the processor";
+                codePoint = (codePoint << 6) | (*text & 0x3fu);
+            }
+
+            const unsigned shortest[] = { 0, 0x80, 0x800, 0x10000 };
+
+            if (codePoint < shortest[extra] || codePoint > 0x10ffff
+                || (codePoint >= 0xd800 && codePoint < 0xe000))
+                return false;
+        }
+
+        return true;
+    }
+
+    // The text the framework would parse (the smaller of the bytes present and the length
+    // field, up to a zero byte) is fit for its XML reader: strictly valid UTF-8 (the reader
+    // reads past the end of a character cut short, and keeps malformed names in the
+    // framework's pool of identifiers, where later text of the same characters picks them
+    // up), no document type declaration (it expands entities without end when one refers
+    // to itself), no "<?" but at the start (a processing instruction before text in an
+    // element makes it loop for ever) and at most 256 '<' (each nesting level is a
+    // recursive call). The processor ignores every other blob, and this check never hands
+    // one to the reader either.
+    bool textIsSafeForTheReader (const std::uint8_t* data, std::size_t size)
+    {
+        if (size <= 8)
+            return true;
+
+        const std::int32_t length =
+            (std::int32_t) ((std::uint32_t) data[4] | ((std::uint32_t) data[5] << 8)
+                            | ((std::uint32_t) data[6] << 16) | ((std::uint32_t) data[7] << 24));
+
+        if (length <= 0)
+            return true;
+
+        const auto* text = data + 8;
+        const auto* end = text + std::min<std::int64_t> ((std::int64_t) size - 8, length);
+        end = std::find (text, end, 0);
+
+        const std::string declaration = "<!DOCTYPE";
+        const std::string instruction = "<?";
+
+        return isStrictUtf8 (text, end)
+               && std::search (text, end, declaration.begin(), declaration.end()) == end
+               && (text == end || std::search (text + 1, end, instruction.begin(), instruction.end()) == end)
+               && std::count (text, end, '<') <= 256;
+    }
+
+    std::string checkFiniteAndInRange (CompressorAudioProcessor& processor)
+    {
+        const auto raw = rawValues (processor);
+
+        for (size_t i = 0; i < raw.size(); ++i)
+        {
+            const bool whole = i < 4 || raw[i] == std::floor (raw[i]);
+
+            if (!std::isfinite (raw[i]) || raw[i] < ranges[i].minimum || raw[i] > ranges[i].maximum || !whole)
+                return std::string ("parameter out of range: ") + describe (raw);
+        }
+
+        if (!(working (processor) == workingFor (raw)))
+            return "the working settings do not hold the parameters' values: " + describe (raw);
 
         return {};
     }
+} // namespace
+
+std::string checkStateInput (const std::uint8_t* data, std::size_t size)
+{
+    auto processor = processorInKnownState();
+    const auto rawBefore = rawValues (*processor);
+    const auto workingBefore = working (*processor);
+    const auto treeBefore = processor->valueTreeState.copyState();
+
+    processor->setStateInformation (data, (int) size);
+
+    // Refused for certain: text unsafe for the framework's reader, or a blob that is not
+    // the framework's XML block holding a tree of the state's type (in any letter case).
+    // Anything else may still be refused for what its tree holds (a repeated attribute);
+    // either way the checks below hold.
+    const bool accepted = [&]
+    {
+        if (!textIsSafeForTheReader (data, size))
+            return false;
+
+        const auto xml = juce::AudioProcessor::getXmlFromBinary (data, (int) size);
+        return xml != nullptr && xml->hasTagName (ParameterIDs::stateType);
+    }();
+
+    if (!accepted)
+    {
+        if (!sameBits (rawValues (*processor), rawBefore))
+            return "an ignored blob changed the parameters: " + describe (rawValues (*processor));
+
+        if (!(working (*processor) == workingBefore))
+            return "an ignored blob changed the working settings";
+
+        if (!processor->valueTreeState.copyState().isEquivalentTo (treeBefore))
+            return "an ignored blob changed the state tree";
+
+        return {};
+    }
+
+    if (auto failure = checkFiniteAndInRange (*processor); !failure.empty())
+        return "after the restore: " + failure;
+
+    const auto restored = rawValues (*processor);
+    const auto saved = save (*processor);
+
+    // Into a fresh processor: the same parameters, and from then on the same bytes.
+    auto second = freshProcessor();
+    restore (*second, saved);
+
+    if (!sameBits (rawValues (*second), restored))
+        return "the saved state restored into a fresh processor gives " + describe (rawValues (*second))
+               + " instead of " + describe (restored);
+
+    if (auto failure = checkFiniteAndInRange (*second); !failure.empty())
+        return "after restoring the saved state: " + failure;
+
+    const auto savedAgain = save (*second);
+    auto third = freshProcessor();
+    restore (*third, savedAgain);
+
+    if (!sameBits (rawValues (*third), restored))
+        return "a second save and restore gives " + describe (rawValues (*third));
+
+    if (const auto savedThird = save (*third); savedThird != savedAgain)
+        return "a second save and restore changes the blob from " + textOf (savedAgain) + " to "
+               + textOf (savedThird);
+
+    // Into the processor that saved it: nothing changes, not even the bytes.
+    restore (*processor, saved);
+
+    if (!sameBits (rawValues (*processor), restored))
+        return "restoring its own saved state changes the parameters to " + describe (rawValues (*processor));
+
+    if (const auto savedOwn = save (*processor); savedOwn != saved)
+        return "restoring its own saved state changes the blob from " + textOf (saved) + " to "
+               + textOf (savedOwn);
+
+    return {};
+}
 } // namespace FuzzInputs

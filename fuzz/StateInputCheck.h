@@ -15,7 +15,7 @@
 //   restored into the processor that saved it changes nothing.
 namespace FuzzInputs
 {
-    // Runs one input through a processor in a known non-default state. Returns an empty
-    // string when every check held, else a description of the first one that failed.
-    std::string checkStateInput (const std::uint8_t* data, std::size_t size);
+// Runs one input through a processor in a known non-default state. Returns an empty
+// string when every check held, else a description of the first one that failed.
+std::string checkStateInput (const std::uint8_t* data, std::size_t size);
 } // namespace FuzzInputs

@@ -1,7 +1,9 @@
 #include "processor/ParameterIDs.h"
 #include "processor/PluginProcessor.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace
 {
@@ -27,9 +29,100 @@ void replaceNonFiniteValues (juce::ValueTree& tree, juce::AudioProcessorValueTre
 }
 
 // The framework's XML reader takes its text to be well-formed UTF-8: a multi-byte
-// sequence that is cut short or malformed makes it read past the end of the data. Text
-// that is not valid UTF-8 is no state of ours, so such a blob is ignored like any other.
-bool textIsValidUtf8 (const void* data, int sizeInBytes)
+// sequence that is cut short makes it read past the end of the data, and an overlong or
+// otherwise malformed one turns into different text each time the state is saved and
+// restored. Strictly valid UTF-8 has no overlong forms, no surrogates and nothing above
+// U+10FFFF.
+bool isStrictUtf8 (const unsigned char* text, int numBytes)
+{
+    for (int i = 0; i < numBytes;)
+    {
+        const unsigned lead = text[i];
+
+        if (lead < 0x80)
+        {
+            ++i;
+            continue;
+        }
+
+        int extraBytes;
+        unsigned value, smallest;
+
+        if (lead >= 0xc2 && lead <= 0xdf)
+        {
+            extraBytes = 1;
+            value = lead & 0x1f;
+            smallest = 0x80;
+        }
+        else if (lead >= 0xe0 && lead <= 0xef)
+        {
+            extraBytes = 2;
+            value = lead & 0x0f;
+            smallest = 0x800;
+        }
+        else if (lead >= 0xf0 && lead <= 0xf4)
+        {
+            extraBytes = 3;
+            value = lead & 0x07;
+            smallest = 0x10000;
+        }
+        else
+        {
+            return false;
+        }
+
+        if (numBytes - i - 1 < extraBytes)
+            return false;
+
+        for (int k = 1; k <= extraBytes; ++k)
+        {
+            const unsigned next = text[i + k];
+
+            if ((next & 0xc0) != 0x80)
+                return false;
+
+            value = (value << 6) | (next & 0x3f);
+        }
+
+        if (value < smallest || value > 0x10ffff || (value >= 0xd800 && value <= 0xdfff))
+            return false;
+
+        i += 1 + extraBytes;
+    }
+
+    return true;
+}
+
+// Hazards of the framework's XML reader, none of which a saved state contains (it has eight
+// elements, an XML declaration at its start and nothing else):
+// - every element costs the reader, the tree conversion and each later save one level of
+//   recursion, so elements nested some thousands deep exhaust a host thread's stack; the
+//   nesting can go no deeper than the number of '<' characters;
+// - with a document type declaration the reader expands its entities, recursively and
+//   without end when one refers to itself;
+// - a processing instruction followed by text inside an element sends the reader round the
+//   same characters for ever; only the declaration at the very start is let through.
+constexpr int mostMarkupCharacters = 256;
+
+bool hasSafeMarkup (const unsigned char* text, int numBytes)
+{
+    const auto* end = text + numBytes;
+    const char declaration[] = "<!DOCTYPE";
+    const char instruction[] = "<?";
+
+    if (std::search (text, end, declaration, declaration + sizeof (declaration) - 1) != end)
+        return false;
+
+    if (numBytes > 0 && std::search (text + 1, end, instruction, instruction + 2) != end)
+        return false;
+
+    return std::count (text, end, '<') <= mostMarkupCharacters;
+}
+
+// What the framework would parse of a blob: the smaller of the bytes present and the length
+// field, up to a zero byte, where its text ends too. Text that fails either test above is
+// no state of ours, and the blob is ignored like any other.
+bool textIsSafeToParse (const void* data, int sizeInBytes)
 {
     // Shorter blobs and length fields below 1 are refused by the framework unread.
     if (sizeInBytes <= 8)
@@ -37,9 +130,45 @@ bool textIsValidUtf8 (const void* data, int sizeInBytes)
 
     const auto length = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
 
-    return length <= 0
-           || juce::CharPointer_UTF8::isValidString (static_cast<const char*> (data) + 8,
-                                                     juce::jmin (sizeInBytes - 8, length));
+    if (length <= 0)
+        return true;
+
+    const auto* text = static_cast<const unsigned char*> (data) + 8;
+    const auto* end = text + juce::jmin (sizeInBytes - 8, length);
+    const auto numBytes = (int) (std::find (text, end, 0) - text);
+
+    return isStrictUtf8 (text, numBytes) && hasSafeMarkup (text, numBytes);
+}
+
+// XML allows an attribute only once per element. The framework's reader keeps a repeated
+// one twice: the restore would use the first and a save write the last, so the state would
+// not survive a save and restore. Such text is not well-formed XML, and the blob is ignored.
+// (Identifiers are pooled: equal names share one address.)
+bool hasRepeatedProperty (const juce::ValueTree& root)
+{
+    std::vector<juce::ValueTree> pending { root };
+    std::vector<const void*> names;
+
+    while (!pending.empty())
+    {
+        const auto tree = pending.back();
+        pending.pop_back();
+
+        names.clear();
+
+        for (int i = 0; i < tree.getNumProperties(); ++i)
+            names.push_back (tree.getPropertyName (i).getCharPointer().getAddress());
+
+        std::sort (names.begin(), names.end());
+
+        if (std::adjacent_find (names.begin(), names.end()) != names.end())
+            return true;
+
+        for (const auto& child : tree)
+            pending.push_back (child);
+    }
+
+    return false;
 }
 } // namespace
 
@@ -56,7 +185,7 @@ void CompressorAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 void CompressorAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     // A blob that is not ours is ignored without a word: nothing changes.
-    if (!textIsValidUtf8 (data, sizeInBytes))
+    if (!textIsSafeToParse (data, sizeInBytes))
         return;
 
     const auto xml = getXmlFromBinary (data, sizeInBytes);
@@ -65,6 +194,10 @@ void CompressorAudioProcessor::setStateInformation (const void* data, int sizeIn
         return;
 
     auto tree = juce::ValueTree::fromXml (*xml);
+
+    if (hasRepeatedProperty (tree))
+        return;
+
     replaceNonFiniteValues (tree, valueTreeState);
     valueTreeState.replaceState (tree);
 }

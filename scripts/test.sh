@@ -1,10 +1,143 @@
 #!/usr/bin/env bash
-# Builds the deliverables and the test suite, then runs every test.
+# Builds the deliverables and the test suite, then runs every test; then the same suite
+# under the sanitizers and the fuzz targets.
+#
+#   scripts/test.sh [all|unit|asan|tsan|fuzz]      (default: all, the stages in this order)
+#
+#   unit  the Release build and the whole suite
+#   asan  the whole suite built with AddressSanitizer and UndefinedBehaviorSanitizer, run whole;
+#         any report stops the test that made it
+#   tsan  the concurrency stress test alone, built with ThreadSanitizer
+#   fuzz  the two libFuzzer targets, built with clang 14, each run for VELMORA_FUZZ_SECONDS
+#         (default 60) on a copy of its seed and regression inputs; any finding fails
+#
+# Each stage has its own build folder (build-tests, build-asan, build-tsan, build-fuzz).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+stage="${1:-all}"
 jobs="$(nproc)"
+fuzz_seconds="${VELMORA_FUZZ_SECONDS:-60}"
 
-cmake -S . -B build-tests -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELMORA_BUILD_TESTS=ON
-cmake --build build-tests --parallel "$jobs"
-ctest --test-dir build-tests --output-on-failure --parallel "$jobs" --timeout 300
+# Sanitizer builds: unoptimised (instrumented framework code takes a third of the time to
+# compile at -O0 that it takes at -O1), line tables for the reports, and NDEBUG, so that the
+# framework builds the variant that ships rather than its debug one. The fuzz targets are
+# optimised (-O1), which runs several times as many inputs in the same minute.
+sanitizer_flags=(
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O0 -g1 -DNDEBUG"
+    "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O0 -g1 -DNDEBUG"
+)
+fuzz_flags=(
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG"
+    "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG"
+)
+
+run_unit() {
+    cmake -S . -B build-tests -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELMORA_BUILD_TESTS=ON
+    cmake --build build-tests --parallel "$jobs"
+    ctest --test-dir build-tests --output-on-failure --parallel "$jobs" --timeout 300
+}
+
+run_asan() {
+    cmake -S . -B build-asan -G Ninja "${sanitizer_flags[@]}" \
+        -DVELMORA_SANITIZE=address,undefined -DVELMORA_BUILD_TESTS=ON
+    cmake --build build-asan --parallel "$jobs"
+
+    # The soak run plays ten minutes of audio here instead of an hour.
+    ASAN_OPTIONS="halt_on_error=1:abort_on_error=1:detect_leaks=1:detect_stack_use_after_return=1" \
+    UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1" \
+    VELMORA_SOAK_SECONDS=600 \
+        ctest --test-dir build-asan --output-on-failure --parallel "$jobs" --timeout 600
+}
+
+run_tsan() {
+    cmake -S . -B build-tsan -G Ninja "${sanitizer_flags[@]}" \
+        -DVELMORA_SANITIZE=thread -DVELMORA_BUILD_TESTS=ON
+    cmake --build build-tsan --parallel "$jobs" --target velmora_stress_tests
+
+    TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" \
+        build-tsan/tests/reliability/velmora_stress_tests
+}
+
+run_fuzz() {
+    if ! command -v clang++-14 > /dev/null; then
+        echo "fuzz: clang++-14 not found (scripts/install-deps.sh installs it)" >&2
+        return 1
+    fi
+
+    cmake -S . -B build-fuzz -G Ninja "${fuzz_flags[@]}" \
+        -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
+        -DVELMORA_BUILD_FUZZERS=ON -DVELMORA_SANITIZE=address,undefined -DVELMORA_BUILD_TESTS=OFF
+    cmake --build build-fuzz --parallel "$jobs" --target velmora_fuzzers
+
+    # The runs add the inputs they find to their corpus folders: copies, not the repository.
+    local work
+    work="$(mktemp -d)"
+
+    local target max_len
+    local -a pids=()
+
+    for target in state process; do
+        mkdir -p "$work/$target/corpus" "$work/$target/findings"
+        cp fuzz/corpus/"$target"/* "$work/$target/corpus/"
+        cp fuzz/regressions/"$target"/* "$work/$target/corpus/" 2> /dev/null || true
+
+        # bytes: a state blob several times the size of a real one; 4096-sample blocks
+        if [ "$target" = state ]; then
+            max_len=8192
+        else
+            max_len=32768
+        fi
+
+        ASAN_OPTIONS="halt_on_error=1:abort_on_error=1:detect_leaks=1" \
+        UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1" \
+            build-fuzz/fuzz/velmora_"$target"_fuzzer \
+                -max_total_time="$fuzz_seconds" -max_len="$max_len" -timeout=10 -rss_limit_mb=2048 \
+                -print_final_stats=1 -artifact_prefix="$work/$target/findings/" \
+                "$work/$target/corpus" > "$work/$target/log" 2>&1 &
+        pids+=($!)
+    done
+
+    local failed=0 i=0
+
+    for target in state process; do
+        if wait "${pids[$i]}"; then
+            echo "fuzz $target: no findings, $(grep -m1 -o 'number_of_executed_units: *[0-9]*' "$work/$target/log" | grep -o '[0-9]*$') inputs run"
+        else
+            failed=1
+            echo "fuzz $target: FINDING (inputs in $work/$target/findings)" >&2
+            tail -n 60 "$work/$target/log" >&2
+        fi
+        i=$((i + 1))
+    done
+
+    if [ "$failed" -ne 0 ]; then
+        echo "fuzz: copy each finding to fuzz/regressions/<target>/ once the fault is fixed" >&2
+        return 1
+    fi
+
+    rm -rf "$work"
+}
+
+case "$stage" in
+    all) stages=(unit asan tsan fuzz) ;;
+    unit | asan | tsan | fuzz) stages=("$stage") ;;
+    *)
+        echo "usage: $0 [all|unit|asan|tsan|fuzz]" >&2
+        exit 2
+        ;;
+esac
+
+summary=""
+
+for s in "${stages[@]}"; do
+    start=$SECONDS
+    echo "==== stage $s"
+    "run_$s"
+    summary+="stage $s: $((SECONDS - start)) s"$'\n'
+done
+
+echo "==== all stages passed"
+printf '%s' "$summary"

@@ -23,74 +23,75 @@
 
 namespace
 {
-    constexpr double sampleRate = 48000.0;
-    constexpr int maxBlockSize = 4096;
+constexpr double sampleRate = 48000.0;
+constexpr int maxBlockSize = 4096;
 
-    // Seconds of audio; VELMORA_SOAK_SECONDS shortens the run in slow (sanitizer) builds.
-    double soakSeconds()
+// Seconds of audio; VELMORA_SOAK_SECONDS shortens the run in slow (sanitizer) builds.
+double soakSeconds()
+{
+    if (const char* text = std::getenv ("VELMORA_SOAK_SECONDS"))
+        if (const double seconds = std::atof (text); seconds > 0.0)
+            return seconds;
+
+    return 3600.0;
+}
+
+struct Range
+{
+    float minimum, maximum;
+};
+
+constexpr std::array<Range, 6> ranges {
+    { { -33.0f, 0.0f }, { -36.0f, -3.0f }, { 0.0f, 6.0f }, { -12.0f, 12.0f }, { 0.0f, 2.0f }, { 0.0f, 5.0f } }
+};
+
+// About 5.5 s of stereo programme, read round and round from changing offsets: tones
+// that sweep in level up to twice full scale, noise, a silence entered after a negative
+// sample and one entered after a positive sample, and a tail of denormal-sized values.
+std::vector<std::vector<float>> makeProgramme()
+{
+    constexpr int length = 1 << 18;
+    std::vector<std::vector<float>> channels (2, std::vector<float> (length));
+    std::minstd_rand random (5);
+    std::uniform_real_distribution<float> noise (-1.0f, 1.0f);
+
+    for (int i = 0; i < length; ++i)
     {
-        if (const char* text = std::getenv ("VELMORA_SOAK_SECONDS"))
-            if (const double seconds = std::atof (text); seconds > 0.0)
-                return seconds;
+        const double t = (double) i / sampleRate;
+        const float envelope = (float) (0.5 + 1.5 * std::abs (std::sin (2.0 * 3.14159265 * 0.3 * t)));
+        const int section = (i >> 15) & 7; // eight sections of 32768 samples
 
-        return 3600.0;
-    }
-
-    struct Range
-    {
-        float minimum, maximum;
-    };
-
-    constexpr std::array<Range, 6> ranges { {
-        { -33.0f, 0.0f }, { -36.0f, -3.0f }, { 0.0f, 6.0f }, { -12.0f, 12.0f }, { 0.0f, 2.0f }, { 0.0f, 5.0f } } };
-
-    // About 5.5 s of stereo programme, read round and round from changing offsets: tones
-    // that sweep in level up to twice full scale, noise, a silence entered after a negative
-    // sample and one entered after a positive sample, and a tail of denormal-sized values.
-    std::vector<std::vector<float>> makeProgramme()
-    {
-        constexpr int length = 1 << 18;
-        std::vector<std::vector<float>> channels (2, std::vector<float> (length));
-        std::minstd_rand random (5);
-        std::uniform_real_distribution<float> noise (-1.0f, 1.0f);
-
-        for (int i = 0; i < length; ++i)
+        for (size_t channel = 0; channel < 2; ++channel)
         {
-            const double t = (double) i / sampleRate;
-            const float envelope = (float) (0.5 + 1.5 * std::abs (std::sin (2.0 * 3.14159265 * 0.3 * t)));
-            const int section = (i >> 15) & 7; // eight sections of 32768 samples
+            const double frequency = channel == 0 ? 110.0 : 173.0;
+            float v = envelope * (float) std::sin (2.0 * 3.14159265 * frequency * t);
 
-            for (size_t channel = 0; channel < 2; ++channel)
-            {
-                const double frequency = channel == 0 ? 110.0 : 173.0;
-                float v = envelope * (float) std::sin (2.0 * 3.14159265 * frequency * t);
+            if (section == 2)
+                v = 0.3f * noise (random) + 0.5f * v;
+            else if (section == 4)
+                v = i % 32768 < 16384 ? v : 0.0f;
+            else if (section == 6)
+                v = v * 1e-39f; // denormal range
 
-                if (section == 2)
-                    v = 0.3f * noise (random) + 0.5f * v;
-                else if (section == 4)
-                    v = i % 32768 < 16384 ? v : 0.0f;
-                else if (section == 6)
-                    v = v * 1e-39f; // denormal range
-
-                channels[channel][(size_t) i] = v;
-            }
+            channels[channel][(size_t) i] = v;
         }
-
-        // Silence after a negative sample, in one channel.
-        channels[0][5 * 32768 - 1] = -0.5f;
-        std::fill (channels[0].begin() + 5 * 32768, channels[0].begin() + 5 * 32768 + 8000, 0.0f);
-        return channels;
     }
 
-    struct SoakResult
-    {
-        long long samplesPerChannel = 0;
-        long long blocks = 0;
-        long long automationSteps = 0;
-        std::uint64_t allocationsInBlocks = 0;
-        std::uint64_t allocationsInAutomation = 0;
-        std::string failure;
-    };
+    // Silence after a negative sample, in one channel.
+    channels[0][5 * 32768 - 1] = -0.5f;
+    std::fill (channels[0].begin() + 5 * 32768, channels[0].begin() + 5 * 32768 + 8000, 0.0f);
+    return channels;
+}
+
+struct SoakResult
+{
+    long long samplesPerChannel = 0;
+    long long blocks = 0;
+    long long automationSteps = 0;
+    std::uint64_t allocationsInBlocks = 0;
+    std::uint64_t allocationsInAutomation = 0;
+    std::string failure;
+};
 } // namespace
 
 TEST (Soak, AnHourOfAudioInRandomBlocksWithRandomAutomation)
@@ -165,7 +166,9 @@ TEST (Soak, AnHourOfAudioInRandomBlocksWithRandomAutomation)
             // Now and then what an editor writes for a moment: 0 dB everywhere while it is
             // built, the threshold clamped to -3 dB while it paints.
             if (random() % 50 == 0)
-                for (auto* setting : { &processor.ceilingDb, &processor.thresholdDb, &processor.downliftDb,
+                for (auto* setting : { &processor.ceilingDb,
+                                       &processor.thresholdDb,
+                                       &processor.downliftDb,
                                        &processor.gainDb })
                     setting->store (0.0f);
             else if (random() % 50 == 0)
@@ -186,7 +189,7 @@ TEST (Soak, AnHourOfAudioInRandomBlocksWithRandomAutomation)
 
             for (int i = 0; i < n; ++i)
             {
-                if (! (std::abs (data[i]) <= bound))
+                if (!(std::abs (data[i]) <= bound))
                 {
                     result.failure = "block " + std::to_string (result.blocks) + " channel "
                                      + std::to_string (channel) + " sample " + std::to_string (i) + ": "
@@ -201,9 +204,9 @@ TEST (Soak, AnHourOfAudioInRandomBlocksWithRandomAutomation)
                                  processor.compressedLevel.load() };
 
         for (const float level : levels)
-            if (! std::isfinite (level) && result.failure.empty())
-                result.failure = "block " + std::to_string (result.blocks) + ": level value "
-                                 + std::to_string (level);
+            if (!std::isfinite (level) && result.failure.empty())
+                result.failure =
+                    "block " + std::to_string (result.blocks) + ": level value " + std::to_string (level);
 
         result.samplesPerChannel += n;
         ++result.blocks;

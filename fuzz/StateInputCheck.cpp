@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -173,9 +174,10 @@ namespace
     // framework's pool of identifiers, where later text of the same characters picks them
     // up), no document type declaration (it expands entities without end when one refers
     // to itself), no "<?" but at the start (a processing instruction before text in an
-    // element makes it loop for ever) and at most 256 '<' (each nesting level is a
-    // recursive call). The processor ignores every other blob, and this check never hands
-    // one to the reader either.
+    // element makes it loop for ever), at most 256 '<' (each nesting level is a recursive
+    // call) and no hexadecimal character reference at its very end (the reader steps over
+    // the end). The processor ignores every other blob, and this check never hands one to
+    // the reader either.
     bool textIsSafeForTheReader (const std::uint8_t* data, std::size_t size)
     {
         if (size <= 8)
@@ -195,10 +197,22 @@ namespace
         const std::string declaration = "<!DOCTYPE";
         const std::string instruction = "<?";
 
+        // A hexadecimal character reference that runs into the text's end.
+        const std::string hexReference = "&#x";
+        const auto* lastReference =
+            std::find_end (text,
+                           end,
+                           hexReference.begin(),
+                           hexReference.end(),
+                           [] (std::uint8_t a, char b) { return std::tolower (a) == b; });
+        const bool endsInReference =
+            lastReference != end
+            && std::all_of (lastReference + 3, end, [] (std::uint8_t c) { return std::isxdigit (c) != 0; });
+
         return isStrictUtf8 (text, end)
                && std::search (text, end, declaration.begin(), declaration.end()) == end
                && (text == end || std::search (text + 1, end, instruction.begin(), instruction.end()) == end)
-               && std::count (text, end, '<') <= 256;
+               && std::count (text, end, '<') <= 256 && !endsInReference;
     }
 
     std::string checkFiniteAndInRange (CompressorAudioProcessor& processor)
@@ -267,8 +281,8 @@ std::string checkStateInput (const std::uint8_t* data, std::size_t size)
     restore (*second, saved);
 
     if (!sameBits (rawValues (*second), restored))
-        return "the saved state restored into a fresh processor gives " + describe (rawValues (*second))
-               + " instead of " + describe (restored);
+        return "the saved state " + textOf (saved) + " restored into a fresh processor gives "
+               + describe (rawValues (*second)) + " instead of " + describe (restored);
 
     if (auto failure = checkFiniteAndInRange (*second); !failure.empty())
         return "after restoring the saved state: " + failure;

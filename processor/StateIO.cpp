@@ -2,7 +2,9 @@
 #include "processor/PluginProcessor.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace
@@ -101,7 +103,9 @@ bool isStrictUtf8 (const unsigned char* text, int numBytes)
 // - with a document type declaration the reader expands its entities, recursively and
 //   without end when one refers to itself;
 // - a processing instruction followed by text inside an element sends the reader round the
-//   same characters for ever; only the declaration at the very start is let through.
+//   same characters for ever; only the declaration at the very start is let through;
+// - a hexadecimal character reference ("&#x" and hex digits) that the text ends in makes
+//   the reader step over the text's end.
 constexpr int mostMarkupCharacters = 256;
 
 bool hasSafeMarkup (const unsigned char* text, int numBytes)
@@ -115,6 +119,20 @@ bool hasSafeMarkup (const unsigned char* text, int numBytes)
 
     if (numBytes > 0 && std::search (text + 1, end, instruction, instruction + 2) != end)
         return false;
+
+    for (const auto* reference = text; (reference = std::find (reference, end, '&')) != end; ++reference)
+    {
+        if (end - reference >= 3 && reference[1] == '#' && (reference[2] == 'x' || reference[2] == 'X'))
+        {
+            const auto* digits = reference + 3;
+
+            while (digits != end && std::isxdigit (*digits))
+                ++digits;
+
+            if (digits == end)
+                return false;
+        }
+    }
 
     return std::count (text, end, '<') <= mostMarkupCharacters;
 }
@@ -138,6 +156,50 @@ bool textIsSafeToParse (const void* data, int sizeInBytes)
     const auto numBytes = (int) (std::find (text, end, 0) - text);
 
     return isStrictUtf8 (text, numBytes) && hasSafeMarkup (text, numBytes);
+}
+
+// The framework reads a number's exponent into a 32-bit integer digit by digit, which
+// overflows (undefined behaviour) from ten significant digits on. Every parameter value of
+// a restored tree is read as a number, so a value text with such an exponent anywhere in it
+// makes the tree no state of ours. A saved state writes exponents of at most three digits.
+bool hasOverlongExponent (const juce::ValueTree& root)
+{
+    static const juce::Identifier valueProperty ("value");
+
+    for (const auto& child : root)
+    {
+        const auto& value = child.getProperty (valueProperty);
+
+        if (!value.isString())
+            continue;
+
+        const auto text = value.toString().toStdString();
+
+        for (auto marker = text.find_first_of ("eE"); marker != std::string::npos;
+             marker = text.find_first_of ("eE", marker + 1))
+        {
+            auto digit = marker + 1;
+
+            if (digit < text.size() && (text[digit] == '+' || text[digit] == '-'))
+                ++digit;
+
+            while (digit < text.size() && text[digit] == '0')
+                ++digit;
+
+            int significantDigits = 0;
+
+            while (digit < text.size() && std::isdigit ((unsigned char) text[digit]))
+            {
+                ++significantDigits;
+                ++digit;
+            }
+
+            if (significantDigits > 9)
+                return true;
+        }
+    }
+
+    return false;
 }
 
 // XML allows an attribute only once per element. The framework's reader keeps a repeated
@@ -195,7 +257,7 @@ void CompressorAudioProcessor::setStateInformation (const void* data, int sizeIn
 
     auto tree = juce::ValueTree::fromXml (*xml);
 
-    if (hasRepeatedProperty (tree))
+    if (hasRepeatedProperty (tree) || hasOverlongExponent (tree))
         return;
 
     replaceNonFiniteValues (tree, valueTreeState);

@@ -18,6 +18,7 @@ cd "$(dirname "$0")/.."
 stage="${1:-all}"
 jobs="$(nproc)"
 fuzz_seconds="${VELMORA_FUZZ_SECONDS:-60}"
+fuzz_seed="${VELMORA_FUZZ_SEED:-1}"
 
 # Sanitizer builds: unoptimised (instrumented framework code takes a third of the time to
 # compile at -O0 that it takes at -O1), line tables for the reports, and NDEBUG, so that the
@@ -76,7 +77,7 @@ run_fuzz() {
     local work
     work="$(mktemp -d)"
 
-    local target max_len
+    local target max_len runs
     local -a pids=()
 
     for target in state process; do
@@ -85,16 +86,23 @@ run_fuzz() {
         cp fuzz/regressions/"$target"/* "$work/$target/corpus/" 2> /dev/null || true
 
         # bytes: a state blob several times the size of a real one; 4096-sample blocks
+        # runs: about a minute's worth on this project's machines. With a fixed seed and a
+        # fixed number of inputs a run is repeatable: CI explores exactly what a developer's
+        # run explored, and a finding there is one here too. VELMORA_FUZZ_SEED=0 lets
+        # libFuzzer pick a new seed for a longer, exploring run.
         if [ "$target" = state ]; then
             max_len=8192
+            runs="${VELMORA_FUZZ_STATE_RUNS:-120000}"
         else
             max_len=32768
+            runs="${VELMORA_FUZZ_PROCESS_RUNS:-50000}"
         fi
 
         ASAN_OPTIONS="halt_on_error=1:abort_on_error=1:detect_leaks=1" \
         UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1" \
             build-fuzz/fuzz/velmora_"$target"_fuzzer \
-                -max_total_time="$fuzz_seconds" -max_len="$max_len" -timeout=10 -rss_limit_mb=2048 \
+                -seed="$fuzz_seed" -runs="$runs" -max_total_time="$fuzz_seconds" \
+                -max_len="$max_len" -timeout=10 -rss_limit_mb=2048 \
                 -print_final_stats=1 -artifact_prefix="$work/$target/findings/" \
                 "$work/$target/corpus" > "$work/$target/log" 2>&1 &
         pids+=($!)

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -253,4 +254,55 @@ TEST (StateFindings, AProcessingInstructionAfterTheStartIsIgnored)
     const auto text = stateWith ("");
     EXPECT_EQ (restoredFrom (blobAround (text)), restoredValues);
     EXPECT_EQ (restoredFrom (blobAround (text.substr (text.find ("<PARAMETERS>")))), restoredValues);
+}
+
+// A hexadecimal character reference that the text ends in makes the framework's reader step
+// over the text's end and read whatever memory follows. A reference anywhere else, well
+// formed or not, is the reader's business.
+TEST (StateFindings, TextEndingInACharacterReferenceIsIgnored)
+{
+    using ProcessorTestSupport::blobAround;
+
+    for (const char* ending : { "&#x", "&#X4", "&#x12345678" })
+    {
+        SCOPED_TRACE (ending);
+        EXPECT_EQ (restoredFrom (blobAround (stateWith ("") + ending)), startValues);
+
+        // The same text cut there by the length field.
+        auto blob = blobAround (stateWith ("") + ending + "9;");
+        ProcessorTestSupport::setLengthField (blob,
+                                              (std::uint32_t) (stateWith ("").size() + std::strlen (ending)));
+        EXPECT_EQ (restoredFrom (blob), startValues);
+    }
+
+    EXPECT_EQ (restoredFrom (blobAround (stateWith ("note=\"&#x41;&#x4g\"") + "&#x41;")), restoredValues);
+}
+
+// The framework reads a number's exponent digit by digit into a 32-bit integer, which
+// overflows from ten significant digits on: a parameter value with such an exponent makes
+// the tree no state of ours. With fewer the value is read as usual.
+TEST (StateFindings, AParameterValueWithAnExponentOfTenDigitsIsIgnored)
+{
+    using ProcessorTestSupport::blobAround;
+
+    auto withGain = [] (const std::string& value)
+    {
+        auto text = stateWith ("");
+        const auto at = text.find ("\"-3.25\"");
+        return blobAround (text.replace (at, 7, "\"" + value + "\""));
+    };
+
+    for (const char* value :
+         { "1e1234567890", "7e7700000040", "-1E+9999999999", "5e-00000000001234567890", "3 e12345678901" })
+    {
+        SCOPED_TRACE (value);
+        EXPECT_EQ (restoredFrom (withGain (value)), startValues);
+    }
+
+    // Leading zeros are no significant digits: these are 10 and -2.5.
+    auto expected = restoredValues;
+    expected[3] = 10.0f;
+    EXPECT_EQ (restoredFrom (withGain ("1e000000000000001")), expected);
+    expected[3] = -2.5f;
+    EXPECT_EQ (restoredFrom (withGain ("-25e-000000000000001")), expected);
 }

@@ -183,6 +183,22 @@ TEST_F (Vst3Module, ClassRecordsInTheirPlainForm)
     }
 }
 
+// The fields of a class record in its extended form, 8-bit (PClassInfo2) or UTF-16
+// (PClassInfoW): the two carry the same texts.
+template <typename ExtendedInfo, typename ExpectedClass>
+void expectExtendedRecord (const ExtendedInfo& info, const ExpectedClass& expected)
+{
+    EXPECT_EQ (wordsOf (info.cid), expected.words);
+    EXPECT_EQ (info.cardinality, 0x7FFFFFFF);
+    expectTextField (info.category, expected.category);
+    expectTextField (info.name, "Velmora Compressor");
+    EXPECT_EQ (info.classFlags, 0u);
+    expectTextField (info.subCategories, "Fx|Dynamics");
+    expectTextField (info.vendor, "Drennick Audio");
+    expectTextField (info.version, "2.5.0");
+    expectTextField (info.sdkVersion, "VST 3.7.2");
+}
+
 TEST_F (Vst3Module, ClassRecordsInTheirExtendedForm)
 {
     auto* factory2 = query<IPluginFactory2> (factory, IPluginFactory2_iid);
@@ -197,15 +213,7 @@ TEST_F (Vst3Module, ClassRecordsInTheirExtendedForm)
         std::memset (&info, 0x5A, sizeof (info));
         ASSERT_EQ (factory2->getClassInfo2 (index, &info), kResultOk);
 
-        EXPECT_EQ (wordsOf (info.cid), expected.words);
-        EXPECT_EQ (info.cardinality, 0x7FFFFFFF);
-        expectTextField (info.category, expected.category);
-        expectTextField (info.name, "Velmora Compressor");
-        EXPECT_EQ (info.classFlags, 0u);
-        expectTextField (info.subCategories, "Fx|Dynamics");
-        expectTextField (info.vendor, "Drennick Audio");
-        expectTextField (info.version, "2.5.0");
-        expectTextField (info.sdkVersion, "VST 3.7.2");
+        expectExtendedRecord (info, expected);
     }
 
     factory2->release();
@@ -225,15 +233,7 @@ TEST_F (Vst3Module, ClassRecordsInTheirUnicodeForm)
         std::memset (&info, 0x5A, sizeof (info));
         ASSERT_EQ (factory3->getClassInfoUnicode (index, &info), kResultOk);
 
-        EXPECT_EQ (wordsOf (info.cid), expected.words);
-        EXPECT_EQ (info.cardinality, 0x7FFFFFFF);
-        expectTextField (info.category, expected.category);
-        expectTextField (info.name, "Velmora Compressor");
-        EXPECT_EQ (info.classFlags, 0u);
-        expectTextField (info.subCategories, "Fx|Dynamics");
-        expectTextField (info.vendor, "Drennick Audio");
-        expectTextField (info.version, "2.5.0");
-        expectTextField (info.sdkVersion, "VST 3.7.2");
+        expectExtendedRecord (info, expected);
     }
 
     factory3->release();

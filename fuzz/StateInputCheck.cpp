@@ -2,6 +2,7 @@
 
 #include "processor/ParameterIDs.h"
 #include "processor/PluginProcessor.h"
+#include "processor/StateText.h"
 
 #include <algorithm>
 #include <array>
@@ -132,87 +133,11 @@ namespace
         return processor;
     }
 
-    // RFC 3629 UTF-8: every character in its shortest form, no surrogates, nothing above
-    // U+10FFFF.
-    bool isStrictUtf8 (const std::uint8_t* text, const std::uint8_t* end)
+    // The blob's length field as the framework reads it: 32 bits, little-endian, signed.
+    std::int32_t lengthField (const std::uint8_t* data)
     {
-        while (text < end)
-        {
-            const unsigned lead = *text++;
-
-            if (lead < 0x80)
-                continue;
-
-            const int extra = lead >= 0xf0 ? 3 : lead >= 0xe0 ? 2 : lead >= 0xc0 ? 1 : 0;
-
-            if (extra == 0 || lead > 0xf4 || end - text < extra)
-                return false;
-
-            unsigned codePoint = lead & (0x3fu >> extra);
-
-            for (int k = 0; k < extra; ++k, ++text)
-            {
-                if ((*text & 0xc0) != 0x80)
-                    return false;
-
-                codePoint = (codePoint << 6) | (*text & 0x3fu);
-            }
-
-            const unsigned shortest[] = { 0, 0x80, 0x800, 0x10000 };
-
-            if (codePoint < shortest[extra] || codePoint > 0x10ffff
-                || (codePoint >= 0xd800 && codePoint < 0xe000))
-                return false;
-        }
-
-        return true;
-    }
-
-    // The text the framework would parse (the smaller of the bytes present and the length
-    // field, up to a zero byte) is fit for its XML reader: strictly valid UTF-8 (the reader
-    // reads past the end of a character cut short, and keeps malformed names in the
-    // framework's pool of identifiers, where later text of the same characters picks them
-    // up), no document type declaration (it expands entities without end when one refers
-    // to itself), no "<?" but at the start (a processing instruction before text in an
-    // element makes it loop for ever), at most 256 '<' (each nesting level is a recursive
-    // call) and no hexadecimal character reference at its very end (the reader steps over
-    // the end). The processor ignores every other blob, and this check never hands one to
-    // the reader either.
-    bool textIsSafeForTheReader (const std::uint8_t* data, std::size_t size)
-    {
-        if (size <= 8)
-            return true;
-
-        const std::int32_t length =
-            (std::int32_t) ((std::uint32_t) data[4] | ((std::uint32_t) data[5] << 8)
-                            | ((std::uint32_t) data[6] << 16) | ((std::uint32_t) data[7] << 24));
-
-        if (length <= 0)
-            return true;
-
-        const auto* text = data + 8;
-        const auto* end = text + std::min<std::int64_t> ((std::int64_t) size - 8, length);
-        end = std::find (text, end, 0);
-
-        const std::string declaration = "<!DOCTYPE";
-        const std::string instruction = "<?";
-
-        // A hexadecimal character reference that runs into the text's end.
-        const std::string hexReference = "&#x";
-        const auto* lastReference =
-            std::find_end (text,
-                           end,
-                           hexReference.begin(),
-                           hexReference.end(),
-                           [] (std::uint8_t a, char b) { return std::tolower (a) == b; });
-        const bool endsInReference =
-            lastReference != end
-            && std::all_of (lastReference + 3, end, [] (std::uint8_t c) { return std::isxdigit (c) != 0; });
-
-        return isStrictUtf8 (text, end)
-               && std::search (text, end, declaration.begin(), declaration.end()) == end
-               && (text == end || std::search (text + 1, end, instruction.begin(), instruction.end()) == end)
-               && std::count (text, end, '<') <= 256 && !endsInReference;
+        return (std::int32_t) ((std::uint32_t) data[4] | ((std::uint32_t) data[5] << 8)
+                               | ((std::uint32_t) data[6] << 16) | ((std::uint32_t) data[7] << 24));
     }
 
     std::string checkFiniteAndInRange (CompressorAudioProcessor& processor)
@@ -243,18 +168,19 @@ std::string checkStateInput (const std::uint8_t* data, std::size_t size)
 
     processor->setStateInformation (data, (int) size);
 
-    // Refused for certain: text unsafe for the framework's reader, or a blob that is not
-    // the framework's XML block holding a tree of the state's type (in any letter case).
-    // Anything else may still be refused for what its tree holds (a repeated attribute);
-    // either way the checks below hold.
-    const bool accepted = [&]
-    {
-        if (!textIsSafeForTheReader (data, size))
-            return false;
+    // Refused for certain: text outside the subset the framework's reader is given, or a
+    // blob that is not the framework's XML block holding a tree of the state's type (in any
+    // letter case). Anything else may still be refused for what its tree holds (a number with
+    // an overlong exponent); either way the checks below hold. Text inside the subset is
+    // well-formed XML, so the reader must never refuse it.
+    const bool isXmlBlock = size > 8 && std::memcmp (data, "VC2!", 4) == 0;
+    const bool safe = StateText::isSafeToParse (data, (int) size);
+    const auto xml = safe ? juce::AudioProcessor::getXmlFromBinary (data, (int) size) : nullptr;
 
-        const auto xml = juce::AudioProcessor::getXmlFromBinary (data, (int) size);
-        return xml != nullptr && xml->hasTagName (ParameterIDs::stateType);
-    }();
+    if (safe && isXmlBlock && lengthField (data) > 0 && xml == nullptr)
+        return "the framework's reader refused text the check let through";
+
+    const bool accepted = xml != nullptr && xml->hasTagName (ParameterIDs::stateType);
 
     if (!accepted)
     {

@@ -294,6 +294,94 @@ TEST (State, BlobsThatPassEveryTestAreRestored)
     }
 }
 
+// The framework's XML reader is given only text of the kind a save writes: one well-formed
+// element tree in a plain subset of XML. Odd text inside the subset is restored; anything
+// outside it is ignored like any other blob that is not ours.
+TEST (State, OnlyWellFormedTextInThePlainSubsetIsRead)
+{
+    const std::string declaration = R"(<?xml version="1.0" encoding="UTF-8"?>)";
+    const std::string body = otherStateXml + declaration.size();
+
+    auto edited = [&] (const std::string& from, const std::string& to)
+    { return replaceAll (otherStateXml, from, to); };
+
+    struct Case
+    {
+        const char* description;
+        std::string text;
+        bool restored;
+    };
+
+    const std::vector<Case> cases {
+        { "white space and comments around and between elements",
+          declaration + "\n<!-- saved -->\n" + replaceAll (body, "/><", "/>\r\n  <!-- - -->\t<")
+              + "\n<!---->\n",
+          true },
+        { "single quotes and white space around '='", edited (R"(id="topValue")", "id = 'topValue'"), true },
+        { "character references in a value", edited (R"("-9.5")", R"("&#45;9&#x2E;5")"), true },
+        { "named references and the largest characters in another attribute",
+          edited (R"(id="gain")", R"(id="gain" note="&amp;&lt;&gt;&quot;&apos;&#x10FFFF;&#000000000065;")"),
+          true },
+        { "text in an element, and white space in its end tag",
+          edited (R"(value="-3.25"/>)", R"(value="-3.25">some text</PARAM >)"),
+          true },
+
+        { "an end tag of another name", edited (R"(value="-3.25"/>)", R"(value="-3.25"></PARAMS>)"), false },
+        { "an element left open", edited (R"(value="-3.25"/>)", R"(value="-3.25">)"), false },
+        { "text after the root element", std::string (otherStateXml) + "x", false },
+        { "a second root element", std::string (otherStateXml) + "<PARAMETERS/>", false },
+        { "text before the root element", declaration + "x" + body, false },
+        { "a declaration after white space", " " + std::string (otherStateXml), false },
+        { "an unknown named reference", edited ("-9.5", "&minus;9.5"), false },
+        { "a named reference in capitals", edited (R"(id="gain")", R"(id="gain" note="&AMP;")"), false },
+        { "a bare ampersand", edited (R"(id="gain")", R"(id="gain" note="a & b")"), false },
+        { "a reference to U+0000", edited (R"(id="gain")", R"(id="gain" note="&#0;")"), false },
+        { "a reference to a surrogate", edited (R"(id="gain")", R"(id="gain" note="&#xD800;")"), false },
+        { "a reference above U+10FFFF", edited (R"(id="gain")", R"(id="gain" note="&#x110000;")"), false },
+        { "a reference of 13 decimal digits",
+          edited (R"(id="gain")", R"(id="gain" note="&#0000000000065;")"),
+          false },
+        { "a reference of 9 hexadecimal digits",
+          edited (R"(id="gain")", R"(id="gain" note="&#x000000041;")"),
+          false },
+        { "a reference with an upper-case X", edited (R"(id="gain")", R"(id="gain" note="&#X41;")"), false },
+        { "a reference without digits", edited (R"(id="gain")", R"(id="gain" note="&#x;")"), false },
+        { "a reference without its semicolon", edited (R"(id="gain")", R"(id="gain" note="&#65 ")"), false },
+        { "'<' in an attribute value", edited (R"(id="gain")", R"(id="gain" note="a<b")"), false },
+        { "an unquoted attribute value", edited (R"(id="gain")", R"(id=gain)"), false },
+        { "an attribute without a value", edited (R"(id="gain")", R"(id="gain" note)"), false },
+        { "attributes without white space between them",
+          edited (R"(" value="-3.25")", R"("value="-3.25")"),
+          false },
+        { "an attribute repeated in an element", edited (R"(id="gain")", R"(id="gain" id="gain")"), false },
+        { "a CDATA section", edited ("</PARAMETERS>", "<![CDATA[x]]></PARAMETERS>"), false },
+        { "a comment left open", edited ("</PARAMETERS>", "<!-- </PARAMETERS>"), false },
+        { "a name with a letter outside ASCII",
+          edited ("</PARAMETERS>", "<\xc3\x89 a=\"1\"/></PARAMETERS>"),
+          false },
+        { "a name starting with a digit", edited ("</PARAMETERS>", "<1a/></PARAMETERS>"), false },
+        { "white space after '<'", edited ("<PARAM id=\"gain\"", "< PARAM id=\"gain\""), false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.description);
+        ProcessorWithKnownState known;
+        restoreState (known.processor, blobAround (c.text));
+
+        if (!c.restored)
+        {
+            known.expectUnchanged();
+            continue;
+        }
+
+        const auto raw = rawValues (known.processor);
+
+        for (size_t i = 0; i < raw.size(); ++i)
+            EXPECT_NEAR (raw[i], otherStateValues[i], 1e-4f) << ParameterIDs::inHostOrder[i];
+    }
+}
+
 //==============================================================================
 // A well-formed tree may still carry anything: values out of range, not numbers at all,
 // duplicated or missing entries. Afterwards every parameter and every working setting is

@@ -206,9 +206,14 @@ TEST (StateFindings, ADocumentTypeDeclarationIsIgnored)
 }
 
 // Every nesting level costs the reader, the tree conversion and each save a recursive call;
-// some ten thousand levels exhaust even a main thread's stack. The text's '<' characters
-// bound the nesting: up to 256 of them the state is restored, with more it is ignored.
-TEST (StateFindings, MoreMarkupThanAnyStateHasIsIgnored)
+// some ten thousand levels exhaust even a main thread's stack. The start tags bound the
+// nesting: up to 256 of them the state is restored, with more it is ignored. End tags and
+// comments are not counted, so a restored state, saved again, passes again. (The fuzz input
+// regressions/state/unclosed-elements-saved-with-closing-tags: the reader accepted elements
+// left unclosed, a save closed them, and the closing tags counted against the limit, so a
+// state the plug-in had restored and saved could not be restored again. Unclosed elements
+// are now refused.)
+TEST (StateFindings, MoreElementsThanAnyStateHasAreIgnored)
 {
     using ProcessorTestSupport::blobAround;
 
@@ -227,12 +232,15 @@ TEST (StateFindings, MoreMarkupThanAnyStateHasIsIgnored)
         return text;
     };
 
-    const auto base = stateWith ("");
-    const auto baseMarkup = (int) std::count (base.begin(), base.end(), '<');
-
+    // The state itself starts seven elements: the root and six parameters.
     EXPECT_EQ (restoredFrom (blobAround (withNested (100000))), startValues);
-    EXPECT_EQ (restoredFrom (blobAround (withNested ((256 - baseMarkup) / 2))), restoredValues);
-    EXPECT_EQ (restoredFrom (blobAround (withNested ((256 - baseMarkup) / 2 + 1))), startValues);
+    EXPECT_EQ (restoredFrom (blobAround (withNested (249))), restoredValues);
+    EXPECT_EQ (restoredFrom (blobAround (withNested (250))), startValues);
+
+    // A comment is no element start.
+    auto commented = withNested (249);
+    commented.insert (commented.find ("<PARAM "), "<!-- a comment --><!-- another -->");
+    EXPECT_EQ (restoredFrom (blobAround (commented)), restoredValues);
 }
 
 // A processing instruction followed by text inside an element sends the framework's reader
@@ -257,8 +265,7 @@ TEST (StateFindings, AProcessingInstructionAfterTheStartIsIgnored)
 }
 
 // A hexadecimal character reference that the text ends in makes the framework's reader step
-// over the text's end and read whatever memory follows. A reference anywhere else, well
-// formed or not, is the reader's business.
+// over the text's end and read whatever memory follows. Only complete references reach it.
 TEST (StateFindings, TextEndingInACharacterReferenceIsIgnored)
 {
     using ProcessorTestSupport::blobAround;
@@ -275,7 +282,8 @@ TEST (StateFindings, TextEndingInACharacterReferenceIsIgnored)
         EXPECT_EQ (restoredFrom (blob), startValues);
     }
 
-    EXPECT_EQ (restoredFrom (blobAround (stateWith ("note=\"&#x41;&#x4g\"") + "&#x41;")), restoredValues);
+    EXPECT_EQ (restoredFrom (blobAround (stateWith ("note=\"&#x41;&#x4g\""))), startValues);
+    EXPECT_EQ (restoredFrom (blobAround (stateWith ("note=\"&#x41;\""))), restoredValues);
 }
 
 // The framework reads a number's exponent digit by digit into a 32-bit integer, which

@@ -2,6 +2,9 @@
 // curve mode, against two references over the same signal in the same blocks:
 //   - the detector alone: a loop running only the crossing scan and the attack/release
 //     recurrence, the serial part that no implementation can avoid;
+//   - the recurrences: the detector together with the two peak meters (fed the input's
+//     magnitude instead of the curve's output), the three serial chains the block function
+//     has to run at every sample whatever else it does; the lower bound of its cost;
 //   - the literal algorithm: the curve table and the three factors rebuilt in every block
 //     and the gain's power function computed at every sample.
 // Prints nanoseconds per sample per channel for every case and the two ratios. Every
@@ -68,6 +71,38 @@ __attribute__ ((noinline)) void runDetector (CyclePeakDetector::State& shared, c
     shared = state;
 }
 
+// A peak meter's step, as the block function takes it.
+inline float meterStep (float meter, float value)
+{
+    const float decayed = meter - (meter - value) * 0.001f;
+    return value > decayed ? value : decayed;
+}
+
+struct Meters
+{
+    float original = 0.0f;
+    float compressed = 0.0f;
+};
+
+// The detector and both meters over one channel's block.
+__attribute__ ((noinline)) void
+    runRecurrences (CyclePeakDetector::State& shared, Meters& sharedMeters, const float* data, int n)
+{
+    auto state = shared;
+    auto meters = sharedMeters;
+
+    for (int i = 0; i < n; ++i)
+    {
+        CyclePeakDetector::step (state, data, i, n, data[i]);
+        const float magnitude = std::abs (data[i]);
+        meters.original = meterStep (meters.original, magnitude);
+        meters.compressed = meterStep (meters.compressed, magnitude);
+    }
+
+    shared = state;
+    sharedMeters = meters;
+}
+
 struct Case
 {
     int blockSize;
@@ -117,7 +152,7 @@ int main (int argc, char** argv)
     processor.thresholdDb = -12.0f;
     processor.downliftDb = 0.0f;
     processor.gainDb = 0.0f;
-    juce::AudioBuffer<float> buffer (numChannels, 4096);
+    juce::AudioBuffer<float> buffer; // refers to `work` in each block
     juce::MidiBuffer midi;
 
     std::vector<std::vector<float>> work (numChannels, std::vector<float> (4096));
@@ -131,6 +166,8 @@ int main (int argc, char** argv)
 
     CyclePeakDetector::State detector;
     detector.level = 1e-20f;
+    CyclePeakDetector::State recurrenceDetector = detector;
+    Meters meters;
     volatile float sink = 0.0f;
 
     struct Material
@@ -147,13 +184,15 @@ int main (int argc, char** argv)
         std::printf ("Block function, stereo, %s, ns per sample per channel (fastest of %d rounds)\n\n",
                      material.name,
                      rounds);
-        std::printf ("%6s  %-9s  %9s  %9s  %9s  %13s  %13s\n",
+        std::printf ("%6s  %-9s  %9s  %9s  %11s  %9s  %11s  %11s  %10s\n",
                      "block",
                      "curve",
                      "block fn",
                      "detector",
+                     "recurrences",
                      "literal",
                      "fn/detector",
+                     "rec/detector",
                      "literal/fn");
 
         double worstDetectorRatio = 0.0;
@@ -166,11 +205,27 @@ int main (int argc, char** argv)
             literalCase.samplesPerChannel = c.blockSize < 512 ? (1 << 11) : c.samplesPerChannel;
 
             double detectorNs = 1e30;
+            double recurrencesNs = 1e30;
             double functionNs[3] = { 1e30, 1e30, 1e30 };
             double literalNs[3] = { 1e30, 1e30, 1e30 };
 
             for (int round = 0; round < rounds; ++round)
             {
+                recurrencesNs =
+                    std::min (recurrencesNs,
+                              timeRound (signal,
+                                         work,
+                                         c,
+                                         [&] (int n)
+                                         {
+                                             for (int channel = 0; channel < numChannels; ++channel)
+                                                 runRecurrences (recurrenceDetector,
+                                                                 meters,
+                                                                 work[static_cast<size_t> (channel)].data(),
+                                                                 n);
+                                             sink = meters.compressed;
+                                         }));
+
                 detectorNs = std::min (
                     detectorNs,
                     timeRound (signal,
@@ -186,7 +241,6 @@ int main (int argc, char** argv)
                 for (int m = 0; m < 3; ++m)
                 {
                     processor.curveModeId = modes[m];
-                    buffer.setSize (numChannels, c.blockSize, false, false, true);
 
                     functionNs[m] = std::min (
                         functionNs[m],
@@ -195,12 +249,8 @@ int main (int argc, char** argv)
                                    c,
                                    [&] (int n)
                                    {
-                                       // The processor works in the buffer's own memory; the copy into `work`
-                                       // is matched by this one, as the detector loop reads `work` in place.
-                                       for (int channel = 0; channel < numChannels; ++channel)
-                                           std::memcpy (buffer.getWritePointer (channel),
-                                                        work[static_cast<size_t> (channel)].data(),
-                                                        sizeof (float) * static_cast<size_t> (n));
+                                       // In place in `work`, as the detector loop reads it.
+                                       buffer.setDataToReferTo (workPointers.data(), numChannels, n);
                                        processor.processBlock (buffer, midi);
                                    }));
 
@@ -220,13 +270,15 @@ int main (int argc, char** argv)
             {
                 const double detectorRatio = functionNs[m] / detectorNs;
                 const double speedup = literalNs[m] / functionNs[m];
-                std::printf ("%6d  %-9s  %9.3f  %9.3f  %9.3f  %13.3f  %13.1f\n",
+                std::printf ("%6d  %-9s  %9.3f  %9.3f  %11.3f  %9.3f  %11.3f  %11.3f  %10.1f\n",
                              c.blockSize,
                              modeNames[m],
                              functionNs[m],
                              detectorNs,
+                             recurrencesNs,
                              literalNs[m],
                              detectorRatio,
+                             recurrencesNs / detectorNs,
                              speedup);
 
                 worstDetectorRatio = std::max (worstDetectorRatio, detectorRatio);

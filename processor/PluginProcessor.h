@@ -131,9 +131,9 @@ private:
 
         // Brings factors, curve table and shapes up to date with the three settings; the
         // table is sized to its 10000 entries on the first call (into reserved storage).
-        void refresh (float ceilingDb,
-                      float thresholdDb,
-                      float downliftDb,
+        void refresh (float newCeilingDb,
+                      float newThresholdDb,
+                      float newDownliftDb,
                       std::vector<TransferCurves::CurvePoint>& table);
     };
     BlockCache blockCache;

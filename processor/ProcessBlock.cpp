@@ -14,8 +14,9 @@
 // on x86 processors samples go in groups of four: the detector runs through the four, the
 // curve and the scaling take all four at once in SIMD lanes, then the meters run through
 // them. The processor overlaps those independent chains; each sample's result is the same.
-// Groups stop where the curve mode or the gain changes; such a group, and the samples after
-// the last whole group, take the plain path one sample at a time.
+// Groups stop where the curve mode or the gain has changed; if one changes again before the
+// next group can start, that group, like the samples after the last whole group, takes the
+// plain path one sample at a time.
 
 #include "processor/CyclePeakDetector.h"
 #include "processor/PluginProcessor.h"
@@ -215,22 +216,29 @@ float lane (__m128 values) noexcept
     return _mm_cvtss_f32 (_mm_shuffle_ps (values, values, _MM_SHUFFLE (index, index, index, index)));
 }
 
-// Steps e and i for one sample, both meters at once: lane 0 of `values` is the input
-// magnitude for the input meter (lane 0 of `meters`), lane 1 the sample before the gain
+// Steps e and i for one sample, both meters at once, unpublished: lane 0 of `values` is the
+// input magnitude for the input meter (lane 0 of `meters`), lane 1 the sample before the gain
 // times the input's sign for the output meter (lane 1). Lanes 2 and 3 are unused.
-inline __m128 meterPair (__m128 meters, __m128 values, const SampleFields& fields) noexcept
+inline __m128 meterPair (__m128 meters, __m128 values) noexcept
 {
     const __m128 decayed =
         _mm_sub_ps (meters, _mm_mul_ps (_mm_sub_ps (meters, values), _mm_set1_ps (0.001f)));
-    const __m128 next = _mm_max_ps (values, decayed); // peakMeter in each lane
-    fields.originalLevel.store (_mm_cvtss_f32 (next), std::memory_order_relaxed);
-    fields.compressedLevel.store (lane<1> (next), std::memory_order_relaxed);
-    return next;
+    return _mm_max_ps (values, decayed); // peakMeter in each lane
 }
 
-// Groups of four samples from i on, as long as every sample finds the curve mode `mode`
-// and the gain setting of the cached factor. Returns where it stopped. Nothing here calls
-// out, so the whole state stays in registers.
+// Groups of four samples from i on, as long as the curve mode is `mode` and the gain setting
+// that of the cached factor. Returns where it stopped. Nothing here calls out, so the whole
+// state stays in registers.
+//
+// Two things happen once per group rather than at each of its samples, both unordered with
+// anything else and both costing about a tenth of the block's time when done per sample:
+// - the two settings are read: a change made by another thread may arrive up to three
+//   samples (under 0.1 ms) later than it could, exactly as if its store had taken that long;
+//   for whatever values are seen, every output is the one the sample-by-sample path gives;
+// - the two meters are published, with their values after the group's last sample: the
+//   editor, reading them some thirty times a second, sees what it would have seen reading a
+//   moment later. (The detected level is still published at every sample: publishing it
+//   once per group measured no faster.)
 template <typename Curve>
 int processGroups (ChannelState& sharedState,
                    const SampleFields& fields,
@@ -250,20 +258,8 @@ int processGroups (ChannelState& sharedState,
 
     for (; i + 4 <= n; i += 4)
     {
-        // The curve mode and the gain as each of the four samples finds them.
-        const int mode0 = fields.curveModeId.load (std::memory_order_relaxed);
-        const int mode1 = fields.curveModeId.load (std::memory_order_relaxed);
-        const int mode2 = fields.curveModeId.load (std::memory_order_relaxed);
-        const int mode3 = fields.curveModeId.load (std::memory_order_relaxed);
-        const auto gain0 = bitsOf (fields.gainDb.load());
-        const auto gain1 = bitsOf (fields.gainDb.load());
-        const auto gain2 = bitsOf (fields.gainDb.load());
-        const auto gain3 = bitsOf (fields.gainDb.load());
-
-        if (((mode0 ^ mode) | (mode1 ^ mode) | (mode2 ^ mode) | (mode3 ^ mode)) != 0
-            || ((gain0 ^ state.gain.bits) | (gain1 ^ state.gain.bits) | (gain2 ^ state.gain.bits)
-                | (gain3 ^ state.gain.bits))
-                   != 0)
+        if (fields.curveModeId.load (std::memory_order_relaxed) != mode
+            || bitsOf (fields.gainDb.load (std::memory_order_relaxed)) != state.gain.bits)
             break;
 
         const float level0 = detect (state, fields, data, i, n);
@@ -288,10 +284,12 @@ int processGroups (ChannelState& sharedState,
         const Simd::Levels v = _mm_mul_ps (o, s);
         const Simd::Levels pairs01 = _mm_unpacklo_ps (m, v); // m0 v0 m1 v1
         const Simd::Levels pairs23 = _mm_unpackhi_ps (m, v); // m2 v2 m3 v3
-        meters = meterPair (meters, pairs01, fields);
-        meters = meterPair (meters, _mm_movehl_ps (pairs01, pairs01), fields);
-        meters = meterPair (meters, pairs23, fields);
-        meters = meterPair (meters, _mm_movehl_ps (pairs23, pairs23), fields);
+        meters = meterPair (meters, pairs01);
+        meters = meterPair (meters, _mm_movehl_ps (pairs01, pairs01));
+        meters = meterPair (meters, pairs23);
+        meters = meterPair (meters, _mm_movehl_ps (pairs23, pairs23));
+        fields.originalLevel.store (_mm_cvtss_f32 (meters), std::memory_order_relaxed);
+        fields.compressedLevel.store (lane<1> (meters), std::memory_order_relaxed);
     }
 
     state.originalLevel = _mm_cvtss_f32 (meters);
@@ -341,7 +339,7 @@ void processChannel (ChannelState& sharedState,
                 break;
         }
 
-        // A setting changed within a group: that group sample by sample.
+        // A setting changed as the group was to start: that group sample by sample.
         if (i == start)
             for (const int end = i + 4; i < end; ++i)
                 processSample (state, fields, curves, data, i, n);
@@ -355,19 +353,19 @@ void processChannel (ChannelState& sharedState,
 }
 } // namespace
 
-void CompressorAudioProcessor::BlockCache::refresh (float ceilingDb,
-                                                    float thresholdDb,
-                                                    float downliftDb,
+void CompressorAudioProcessor::BlockCache::refresh (float newCeilingDb,
+                                                    float newThresholdDb,
+                                                    float newDownliftDb,
                                                     std::vector<TransferCurves::CurvePoint>& table)
 {
-    const auto ceilingBits = bitsOf (ceilingDb);
-    const auto thresholdBits = bitsOf (thresholdDb);
-    const auto downliftBits = bitsOf (downliftDb);
+    const auto ceilingBits = bitsOf (newCeilingDb);
+    const auto thresholdBits = bitsOf (newThresholdDb);
+    const auto downliftBits = bitsOf (newDownliftDb);
 
     if (!factorsValid || ceilingBits != ceilingDbBits || thresholdBits != thresholdDbBits
         || downliftBits != downliftDbBits)
     {
-        factors = TransferCurves::factorsFor (ceilingDb, thresholdDb, downliftDb);
+        factors = TransferCurves::factorsFor (newCeilingDb, newThresholdDb, newDownliftDb);
         ceilingDbBits = ceilingBits;
         thresholdDbBits = thresholdBits;
         downliftDbBits = downliftBits;

@@ -159,7 +159,8 @@ namespace
             if (!whiteSpace())
                 return false;
 
-            const auto* close = std::search (position, end, "?>", "?>" + 2);
+            static constexpr char closing[] = "?>";
+        const auto* close = std::search (position, end, closing, closing + 2);
 
             if (close == end || std::find (position, close, '<') != close)
                 return false;

@@ -305,12 +305,13 @@ INSTANTIATE_TEST_SUITE_P (Signals,
                           [] (const auto& testParam)
                           { return testParam.param.numChannels == 1 ? "Mono" : "Stereo"; });
 
-// The curve mode and the gain count per sample: while another thread flips one of them
-// during long blocks, every output sample is the one that one of the four combinations gives
-// for that sample (the detector depends on neither, so the candidates stay in step), and
-// within one block samples of both values come out. The writer thread only has to run at
-// some point during one of the blocks.
-TEST (DifferentialConcurrent, CurveModeAndGainChangedDuringABlockTakeEffectPerSample)
+// The curve mode and the gain are read throughout a block (at least every four samples),
+// not once per block: while another thread flips one of them during long blocks, every
+// output sample is the one that one of the four combinations gives for that sample (the
+// detector depends on neither, so the candidates stay in step), and within one block samples
+// of both values come out. The writer thread only has to run at some point during one of the
+// blocks.
+TEST (DifferentialConcurrent, CurveModeAndGainChangedDuringABlockTakeEffectWithinIt)
 {
     constexpr int n = 1 << 17;
     Random random (0x5eed0003u);

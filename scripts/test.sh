@@ -122,6 +122,15 @@ run_fuzz() {
     done
 
     if [ "$failed" -ne 0 ]; then
+        # Last, so that a CI log cut to its end still carries them: each finding's bytes, to
+        # be restored with `base64 -d` on any machine.
+        local finding
+        for finding in "$work"/*/findings/*; do
+            [ -f "$finding" ] || continue
+            echo "fuzz finding ${finding#"$work"/} ($(stat -c %s "$finding") bytes), base64:" >&2
+            base64 -w 0 "$finding" >&2
+            echo >&2
+        done
         echo "fuzz: copy each finding to fuzz/regressions/<target>/ once the fault is fixed" >&2
         return 1
     fi

@@ -15,6 +15,7 @@
 
 #include "algorithm/LiteralCompressor.h"
 #include "processor/CyclePeakDetector.h"
+#include "processor/PeakMeter.h"
 #include "processor/PluginProcessor.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -71,13 +72,6 @@ __attribute__ ((noinline)) void runDetector (CyclePeakDetector::State& shared, c
     shared = state;
 }
 
-// A peak meter's step, as the block function takes it.
-inline float meterStep (float meter, float value)
-{
-    const float decayed = meter - (meter - value) * 0.001f;
-    return value > decayed ? value : decayed;
-}
-
 struct Meters
 {
     float original = 0.0f;
@@ -95,8 +89,8 @@ __attribute__ ((noinline)) void
     {
         CyclePeakDetector::step (state, data, i, n, data[i]);
         const float magnitude = std::abs (data[i]);
-        meters.original = meterStep (meters.original, magnitude);
-        meters.compressed = meterStep (meters.compressed, magnitude);
+        meters.original = PeakMeter::step (meters.original, magnitude);
+        meters.compressed = PeakMeter::step (meters.compressed, magnitude);
     }
 
     shared = state;

@@ -4,9 +4,7 @@
 #include "processor/PluginProcessor.h"
 #include "processor/StateText.h"
 
-#include <algorithm>
 #include <array>
-#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <memory>

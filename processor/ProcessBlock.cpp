@@ -19,6 +19,7 @@
 // plain path one sample at a time.
 
 #include "processor/CyclePeakDetector.h"
+#include "processor/PeakMeter.h"
 #include "processor/PluginProcessor.h"
 #include "processor/TransferCurves.h"
 #include "processor/TransferCurvesSimd.h"
@@ -69,16 +70,6 @@ inline float signOf (float x) noexcept
     float s;
     std::memcpy (&s, &bits, sizeof (s));
     return s;
-}
-
-// A peak meter's step: up to `value` when it is above the meter, else 0.001 of the
-// distance towards it. The decayed value always lies between the meter and `value`, so
-// "value above the decayed value" picks the same side as "value above the meter", and
-// the step is a plain maximum without a branch.
-inline float peakMeter (float meter, float value) noexcept
-{
-    const float decayed = meter - (meter - value) * 0.001f;
-    return value > decayed ? value : decayed;
 }
 
 // The scaled sample, clamped: the minimum with 1.5, then the maximum with -1.5. A NaN
@@ -182,10 +173,10 @@ inline float
 // (before the gain) times the input's sign s.
 inline void meter (ChannelState& state, const SampleFields& fields, float m, float v) noexcept
 {
-    state.originalLevel = peakMeter (state.originalLevel, m);
+    state.originalLevel = PeakMeter::step (state.originalLevel, m);
     fields.originalLevel.store (state.originalLevel, std::memory_order_relaxed);
 
-    state.compressedLevel = peakMeter (state.compressedLevel, v);
+    state.compressedLevel = PeakMeter::step (state.compressedLevel, v);
     fields.compressedLevel.store (state.compressedLevel, std::memory_order_relaxed);
 }
 
@@ -223,7 +214,7 @@ inline __m128 meterPair (__m128 meters, __m128 values) noexcept
 {
     const __m128 decayed =
         _mm_sub_ps (meters, _mm_mul_ps (_mm_sub_ps (meters, values), _mm_set1_ps (0.001f)));
-    return _mm_max_ps (values, decayed); // peakMeter in each lane
+    return _mm_max_ps (values, decayed); // PeakMeter::step in each lane
 }
 
 // Groups of four samples from i on, as long as the curve mode is `mode` and the gain setting

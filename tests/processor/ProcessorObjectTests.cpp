@@ -196,6 +196,15 @@ std::vector<LayoutCase> layoutCases()
         { "mono to stereo with a stereo side input", { mono, stereo }, { stereo }, false },
     };
 }
+
+juce::AudioProcessor::BusesLayout layoutOf (const juce::Array<juce::AudioChannelSet>& inputs,
+                                            const juce::Array<juce::AudioChannelSet>& outputs)
+{
+    juce::AudioProcessor::BusesLayout layout;
+    layout.inputBuses = inputs;
+    layout.outputBuses = outputs;
+    return layout;
+}
 } // namespace
 
 TEST (ProcessorObject, BusLayoutRule)
@@ -205,10 +214,7 @@ TEST (ProcessorObject, BusLayoutRule)
     for (const auto& c : layoutCases())
     {
         SCOPED_TRACE (c.description);
-        juce::AudioProcessor::BusesLayout layout;
-        layout.inputBuses = c.inputs;
-        layout.outputBuses = c.outputs;
-        EXPECT_EQ (processor.isBusesLayoutSupported (layout), c.accepted);
+        EXPECT_EQ (processor.isBusesLayoutSupported (layoutOf (c.inputs, c.outputs)), c.accepted);
     }
 }
 
@@ -216,23 +222,14 @@ TEST (ProcessorObject, HostCanSwitchBetweenStereoAndMonoButNothingElse)
 {
     CompressorAudioProcessor processor;
 
-    juce::AudioProcessor::BusesLayout monoLayout;
-    monoLayout.inputBuses.add (mono);
-    monoLayout.outputBuses.add (mono);
-    ASSERT_TRUE (processor.setBusesLayout (monoLayout));
+    ASSERT_TRUE (processor.setBusesLayout (layoutOf ({ mono }, { mono })));
     EXPECT_EQ (processor.getTotalNumInputChannels(), 1);
     EXPECT_EQ (processor.getTotalNumOutputChannels(), 1);
 
-    juce::AudioProcessor::BusesLayout mixed;
-    mixed.inputBuses.add (mono);
-    mixed.outputBuses.add (stereo);
-    EXPECT_FALSE (processor.setBusesLayout (mixed));
+    EXPECT_FALSE (processor.setBusesLayout (layoutOf ({ mono }, { stereo })));
     EXPECT_EQ (processor.getTotalNumOutputChannels(), 1); // refused: the layout stays
 
-    juce::AudioProcessor::BusesLayout stereoLayout;
-    stereoLayout.inputBuses.add (stereo);
-    stereoLayout.outputBuses.add (stereo);
-    ASSERT_TRUE (processor.setBusesLayout (stereoLayout));
+    ASSERT_TRUE (processor.setBusesLayout (layoutOf ({ stereo }, { stereo })));
     EXPECT_EQ (processor.getTotalNumInputChannels(), 2);
     EXPECT_EQ (processor.getTotalNumOutputChannels(), 2);
 }

@@ -1,17 +1,20 @@
 #!/usr/bin/env bash
 # Builds the deliverables and the test suite, then runs every test; then the same suite
-# under the sanitizers and the fuzz targets.
+# under the sanitizers, the fuzz targets, and the Windows build of the suite under Wine.
 #
-#   scripts/test.sh [all|unit|asan|tsan|fuzz]      (default: all, the stages in this order)
+#   scripts/test.sh [all|unit|asan|tsan|fuzz|windows]   (default: all, the stages in this order)
 #
-#   unit  the Release build and the whole suite
-#   asan  the whole suite built with AddressSanitizer and UndefinedBehaviorSanitizer, run whole;
-#         any report stops the test that made it
-#   tsan  the concurrency stress test alone, built with ThreadSanitizer
-#   fuzz  the two libFuzzer targets, built with clang 14, each run for VELMORA_FUZZ_SECONDS
-#         (default 60) on a copy of its seed and regression inputs; any finding fails
+#   unit     the Release build and the whole suite
+#   asan     the whole suite built with AddressSanitizer and UndefinedBehaviorSanitizer, run
+#            whole; any report stops the test that made it
+#   tsan     the concurrency stress test alone, built with ThreadSanitizer
+#   fuzz     the two libFuzzer targets, built with clang 14, each run for VELMORA_FUZZ_SECONDS
+#            (default 60) on a copy of its seed and regression inputs; any finding fails
+#   windows  the Windows x64 deliverables and the whole suite cross-built with MinGW, the
+#            suite run under Wine on a virtual display, and the deliverables' imports checked
 #
-# Each stage has its own build folder (build-tests, build-asan, build-tsan, build-fuzz).
+# Each stage has its own build folder (build-tests, build-asan, build-tsan, build-fuzz,
+# build-windows; scripts/setup.sh builds the Windows deliverables into the last one too).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -138,11 +141,41 @@ run_fuzz() {
     rm -rf "$work"
 }
 
+run_windows() {
+    if [ ! -f build-windows-deps/prefix/.built-from ]; then
+        echo "windows: libpng and libjpeg for MinGW are missing (scripts/install-deps.sh builds them)" >&2
+        return 1
+    fi
+
+    cmake -S . -B build-windows -G Ninja \
+        -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/x86_64-w64-mingw32.cmake -DVELMORA_BUILD_TESTS=ON
+    cmake --build build-windows --parallel "$jobs"
+
+    # The build tree's own Wine prefix, the one its test commands name, and one virtual
+    # display for everything Wine runs: the prefix is made on it (so that Wine's desktop
+    # process, which the prefix starts, has a display) before the first test, so that no
+    # test waits for it. A server left from an earlier run, whose display is gone, is
+    # stopped first; the new one is kept running from one test process to the next.
+    local wine=/usr/lib/wine/wine64 wineserver=/usr/lib/wine/wineserver
+    export WINEPREFIX="$PWD/build-windows/wine-prefix" WINEDEBUG=-all
+    "$wineserver" --kill 2> /dev/null || true
+    "$wineserver" --wait 2> /dev/null || true
+    mkdir -p "$WINEPREFIX"
+    "$wineserver" --persistent
+
+    local status=0
+    xvfb-run --auto-servernum bash -c '"$1" wineboot --init > /dev/null 2>&1 && shift && "$@"' _ "$wine" \
+        ctest --test-dir build-windows --output-on-failure --parallel "$jobs" --timeout 600 || status=$?
+
+    "$wineserver" --kill || true
+    return "$status"
+}
+
 case "$stage" in
-    all) stages=(unit asan tsan fuzz) ;;
-    unit | asan | tsan | fuzz) stages=("$stage") ;;
+    all) stages=(unit asan tsan fuzz windows) ;;
+    unit | asan | tsan | fuzz | windows) stages=("$stage") ;;
     *)
-        echo "usage: $0 [all|unit|asan|tsan|fuzz]" >&2
+        echo "usage: $0 [all|unit|asan|tsan|fuzz|windows]" >&2
         exit 2
         ;;
 esac

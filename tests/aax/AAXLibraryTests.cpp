@@ -1,11 +1,10 @@
-// The built AAX deliverable, loaded as an AAX host loads it: the shared object is opened,
+// The built AAX deliverable, loaded as an AAX host loads it: the library is opened,
 // GetEffectDescriptions is looked up and called with a recording collection.
 
 #include "RecordingHost.h"
+#include "common/SharedLibrary.h"
 
 #include <gtest/gtest.h>
-
-#include <dlfcn.h>
 
 #include <algorithm>
 #include <memory>
@@ -20,9 +19,9 @@ namespace
 using GetEffectDescriptionsFunction = AAX_Result (*) (AAX_ICollection*);
 
 // Opened once per test process and kept open, as hosts keep plug-in modules.
-void* libraryHandle()
+SharedLibrary::Handle libraryHandle()
 {
-    static void* handle = dlopen (VELMORA_AAX_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL);
+    static const auto handle = SharedLibrary::open (VELMORA_AAX_LIBRARY_PATH);
     return handle;
 }
 
@@ -77,9 +76,10 @@ class AAXLibrary : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_NE (libraryHandle(), nullptr) << dlerror();
-        getEffectDescriptions = reinterpret_cast<GetEffectDescriptionsFunction> (
-            dlsym (libraryHandle(), "GetEffectDescriptions"));
+        ASSERT_NE (libraryHandle(), nullptr) << SharedLibrary::lastError();
+        getEffectDescriptions =
+            SharedLibrary::findFunction<GetEffectDescriptionsFunction> (libraryHandle(),
+                                                                        "GetEffectDescriptions");
         ASSERT_NE (getEffectDescriptions, nullptr);
     }
 
@@ -94,8 +94,8 @@ TEST_F (AAXLibrary, ExportsTheDescriptionEntryAndKeepsEverythingElseHidden)
 {
     // The framework's creation entry and the processor's class stay inside the module, so
     // that they can never bind to another plug-in's symbols in the host process.
-    EXPECT_EQ (dlsym (libraryHandle(), "_Z18createPluginFilterv"), nullptr);
-    EXPECT_EQ (dlsym (libraryHandle(), "_ZN25CompressorAudioProcessorC1Ev"), nullptr);
+    EXPECT_EQ (SharedLibrary::find (libraryHandle(), "_Z18createPluginFilterv"), nullptr);
+    EXPECT_EQ (SharedLibrary::find (libraryHandle(), "_ZN25CompressorAudioProcessorC1Ev"), nullptr);
 }
 
 TEST_F (AAXLibrary, DescribesOneComponentForMonoAndOneForStereo)

@@ -109,6 +109,11 @@ void release (void* pointer) noexcept
 {
     __libc_free (pointer);
 }
+
+void releaseAligned (void* pointer) noexcept
+{
+    __libc_free (pointer);
+}
 } // namespace
 #else
 namespace
@@ -118,16 +123,30 @@ void* allocate (std::size_t size) noexcept
     return std::malloc (size == 0 ? 1 : size);
 }
 
+// Windows' C library has no aligned_alloc; its aligned blocks need their own free.
 void* allocateAligned (std::size_t size, std::size_t alignment) noexcept
 {
+#if defined(_WIN32)
+    return _aligned_malloc (size == 0 ? 1 : size, alignment);
+#else
     // aligned_alloc wants a size that is a multiple of the alignment.
     const std::size_t rounded = (size + alignment - 1) / alignment * alignment;
     return std::aligned_alloc (alignment, rounded == 0 ? alignment : rounded);
+#endif
 }
 
 void release (void* pointer) noexcept
 {
     std::free (pointer);
+}
+
+void releaseAligned (void* pointer) noexcept
+{
+#if defined(_WIN32)
+    _aligned_free (pointer);
+#else
+    std::free (pointer);
+#endif
 }
 } // namespace
 #endif
@@ -229,22 +248,22 @@ void operator delete[] (void* pointer, std::size_t) noexcept
 
 void operator delete (void* pointer, std::align_val_t) noexcept
 {
-    release (pointer);
+    releaseAligned (pointer);
 }
 
 void operator delete[] (void* pointer, std::align_val_t) noexcept
 {
-    release (pointer);
+    releaseAligned (pointer);
 }
 
 void operator delete (void* pointer, std::size_t, std::align_val_t) noexcept
 {
-    release (pointer);
+    releaseAligned (pointer);
 }
 
 void operator delete[] (void* pointer, std::size_t, std::align_val_t) noexcept
 {
-    release (pointer);
+    releaseAligned (pointer);
 }
 
 void operator delete (void* pointer, const std::nothrow_t&) noexcept
@@ -259,12 +278,12 @@ void operator delete[] (void* pointer, const std::nothrow_t&) noexcept
 
 void operator delete (void* pointer, std::align_val_t, const std::nothrow_t&) noexcept
 {
-    release (pointer);
+    releaseAligned (pointer);
 }
 
 void operator delete[] (void* pointer, std::align_val_t, const std::nothrow_t&) noexcept
 {
-    release (pointer);
+    releaseAligned (pointer);
 }
 
 namespace AllocationCounter

@@ -1,4 +1,5 @@
 #include "DrawingFixture.h"
+#include "common/VersionLine.h"
 
 #include <cmath>
 
@@ -95,12 +96,16 @@ TEST_F (EditorPaint, AThemeOutsideThePaletteLeavesTheBackgroundUnpaintedAndDraws
         for (const auto& p : panelCorners)
             EXPECT_EQ (image.getPixelAt (p.x, p.y), panel) << "at " << p.toString();
 
-        // The headings are still there: black pixels in the "Original 1 : 1" area.
+        // The headings are still there: black pixels, at least half covered by the glyphs,
+        // in the "Original 1 : 1" area (on nothing, a pixel's opacity is its coverage).
         int black = 0;
         for (int y = 80; y < 110; ++y)
             for (int x = 60; x < 260; ++x)
-                black += image.getPixelAt (x, y) == juce::Colours::black ? 1 : 0;
-        EXPECT_GT (black, 20);
+            {
+                const auto pixel = image.getPixelAt (x, y);
+                black += pixel.withAlpha (1.0f) == juce::Colours::black && pixel.getAlpha() >= 0x80 ? 1 : 0;
+            }
+        EXPECT_GT (black, 100); // about 200 with either platform's glyph outlines
     }
 }
 
@@ -142,7 +147,7 @@ TEST_F (EditorPaint, DrawsEveryTextInItsAreaAndNothingBesideIt)
             std::vector<Text> texts;
         };
 
-        std::vector<Text> bottomTexts { { "Version 2.5.0 Linux", 15.0f, faintWhite, { 150, 490, 200, 30 } } };
+        std::vector<Text> bottomTexts { { composedVersionLine, 15.0f, faintWhite, { 150, 490, 200, 30 } } };
         if (c.notice)
             bottomTexts.push_back (
                 { "Max ceiling. No compression", 15.0f, faintWhite, { 300, 490, 300, 30 } });

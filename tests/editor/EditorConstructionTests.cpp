@@ -1,4 +1,5 @@
 #include "EditorTestSupport.h"
+#include "common/VersionLine.h"
 
 #include <thread>
 
@@ -149,7 +150,7 @@ TEST_F (EditorConstruction, WindowIsFixedAt800By520WithItsChildrenInOrder)
 
     EXPECT_EQ (e.showOriginalButton.getButtonText(), "Show Original");
     EXPECT_EQ (e.webLinkButton.getButtonText(), VELMORA_WEBSITE_DOMAIN);
-    EXPECT_EQ (e.versionText, "Version 2.5.0 Linux");
+    EXPECT_EQ (e.versionText, composedVersionLine);
 }
 
 TEST_F (EditorConstruction, ControlsAreRangedAndStyled)

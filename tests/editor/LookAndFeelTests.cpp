@@ -395,10 +395,18 @@ TEST (LookAndFeel, FontsComeFromTheEmbeddedTypefaceOnePerHolder)
                                first.buttonFont,
                                second.buttonFont };
 
+    // The framework names a typeface made from font data by the font's own name table:
+    // family and style on Linux; on Windows the full name, with no style of its own.
+#if JUCE_WINDOWS
+    const juce::String name ("Sulphur Point Bold"), style;
+#else
+    const juce::String name ("Sulphur Point"), style ("Bold");
+#endif
+
     for (const auto& font : fonts)
     {
-        EXPECT_EQ (font.getTypefaceName(), "Sulphur Point");
-        EXPECT_EQ (font.getTypefaceStyle(), "Bold");
+        EXPECT_EQ (font.getTypefaceName(), name);
+        EXPECT_EQ (font.getTypefaceStyle(), style);
         EXPECT_FLOAT_EQ (font.getHeight(), 14.0f);
     }
 

@@ -1,13 +1,24 @@
 #include "LocalHttpServer.h"
 #include "UpdateTestSupport.h"
+#include "common/Wine.h"
 
 #include <iostream>
+
+#if defined(_WIN32)
+#include <tlhelp32.h>
+#endif
 
 using namespace UpdateTestSupport;
 
 namespace
 {
 using Reply = LocalHttpServer::Reply;
+
+// Windows gives up a blocked transfer when its handles are closed, and after the receive
+// time-out; Wine's WinINet does neither, so there a silent server holds the check until
+// the server itself hangs up.
+constexpr const char* wineCannotCancelTransfers =
+    "Wine's WinINet neither aborts a transfer whose handles are closed nor applies its receive time-out";
 
 const std::string ok = "200 OK";
 
@@ -192,6 +203,14 @@ TEST_F (UpdateCheckWindow, SilentServerBlocksNeitherOpeningNorClosing)
     closeWindow();
     const auto closingMs = juce::Time::getMillisecondCounterHiRes() - beforeClosing;
 
+    if (Wine::isRunning())
+    {
+        // Ending the test closes the server's side, which ends the transfer at last.
+        std::cout << "silent server: constructor " << openingMs << " ms, destructor " << closingMs << " ms"
+                  << std::endl;
+        GTEST_SKIP() << wineCannotCancelTransfers;
+    }
+
     // The request is given up (the client hangs up without a reply) and its answer is
     // dropped on the message thread, with no editor left to receive it.
     ASSERT_TRUE (server.waitForDepartedClients (1, safetyNetMs));
@@ -231,7 +250,29 @@ TEST_F (UpdateCheckWindow, AnswerArrivingAfterClosingIsDropped)
 
 namespace
 {
-// Threads of this process whose name is name (Linux: /proc/self/task/<id>/comm).
+#if defined(_WIN32)
+// Threads of this process. Windows keeps no names for the framework's threads, so the
+// check's threads show only in the count.
+int countThreads()
+{
+    const auto snapshot = CreateToolhelp32Snapshot (TH32CS_SNAPTHREAD, 0);
+
+    if (snapshot == INVALID_HANDLE_VALUE)
+        return -1;
+
+    int count = 0;
+    THREADENTRY32 entry {};
+    entry.dwSize = sizeof (entry);
+
+    for (auto more = Thread32First (snapshot, &entry); more; more = Thread32Next (snapshot, &entry))
+        if (entry.th32OwnerProcessID == GetCurrentProcessId())
+            ++count;
+
+    CloseHandle (snapshot);
+    return count;
+}
+#else
+// Threads of this process whose name is name (/proc/self/task/<id>/comm).
 int countThreadsNamed (const juce::String& name)
 {
     int count = 0;
@@ -243,6 +284,33 @@ int countThreadsNamed (const juce::String& name)
 
     return count;
 }
+#endif
+
+// The check's threads while a check is out, and after the framework has shut down.
+// Linux: the pool's threads, by name; Windows: all of the process's threads, against the
+// count before the first window opened.
+class CheckThreads
+{
+public:
+    int running() const
+    {
+#if defined(_WIN32)
+        return countThreads() - before;
+#else
+        return countThreadsNamed ("Pool");
+#endif
+    }
+
+    bool gone() const
+    {
+        return running() <= 0;
+    }
+
+private:
+#if defined(_WIN32)
+    const int before = countThreads();
+#endif
+};
 } // namespace
 
 // What a host does before it unloads the plug-in library: the window closes, the last
@@ -250,11 +318,16 @@ int countThreadsNamed (const juce::String& name)
 // (it would run code that is about to be unmapped), even when its server never answered.
 TEST (UpdateCheckShutdown, NoThreadOutlivesTheFramework)
 {
-    setenv ("no_proxy", "127.0.0.1", 1);
-    setenv ("NO_PROXY", "127.0.0.1", 1);
+    Environment::set ("no_proxy", "127.0.0.1");
+    Environment::set ("NO_PROXY", "127.0.0.1");
 
     LocalHttpServer server ({ {}, 0, true });
     ASSERT_TRUE (server.isListening());
+
+    // From a freshly started framework, so that no earlier check's threads are counted.
+    juce::shutdownJuce_GUI();
+    juce::initialiseJuce_GUI();
+    const CheckThreads threads;
 
     {
         CompressorAudioProcessor processor;
@@ -262,7 +335,7 @@ TEST (UpdateCheckShutdown, NoThreadOutlivesTheFramework)
         std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
 
         ASSERT_TRUE (server.waitForRequests (1, safetyNetMs));
-        EXPECT_GT (countThreadsNamed ("Pool"), 0) << "the check runs on the pool's threads";
+        EXPECT_GT (threads.running(), 0) << "the check runs on the pool's threads";
     }
 
     UpdateCheck::setServerForTesting ({});
@@ -274,7 +347,7 @@ TEST (UpdateCheckShutdown, NoThreadOutlivesTheFramework)
 
     for (int i = 0; i < safetyNetMs && !threadsGone; ++i)
     {
-        threadsGone = countThreadsNamed ("Pool") == 0;
+        threadsGone = threads.gone();
 
         if (!threadsGone)
             juce::Thread::sleep (1);
@@ -283,6 +356,12 @@ TEST (UpdateCheckShutdown, NoThreadOutlivesTheFramework)
     juce::initialiseJuce_GUI();
 
     EXPECT_TRUE (threadsGone);
+
+    // Under Wine the transfer could not be cancelled: the framework ended its thread
+    // instead, and the request it held is never answered.
+    if (Wine::isRunning())
+        GTEST_SKIP() << wineCannotCancelTransfers;
+
     EXPECT_EQ (UpdateCheck::getNumPendingAnswers(), 0);
     EXPECT_TRUE (server.waitForDepartedClients (1, safetyNetMs));
     EXPECT_TRUE (server.getRequests()[0].clientLeftWithoutReply);

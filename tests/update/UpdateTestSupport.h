@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/Environment.h"
 #include "common/MessageLoop.h"
 #include "common/RepaintProbe.h"
 #include "editor/PluginEditor.h"
@@ -34,8 +35,8 @@ protected:
     WindowFixture()
     {
         // The loopback server must be reached directly, whatever proxy the machine uses.
-        setenv ("no_proxy", "127.0.0.1", 1);
-        setenv ("NO_PROXY", "127.0.0.1", 1);
+        Environment::set ("no_proxy", "127.0.0.1");
+        Environment::set ("NO_PROXY", "127.0.0.1");
     }
 
     ~WindowFixture() override

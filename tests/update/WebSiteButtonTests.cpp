@@ -1,44 +1,50 @@
 #include "LocalHttpServer.h"
 #include "UpdateTestSupport.h"
+#include "common/Wine.h"
 
 using namespace UpdateTestSupport;
 
 namespace
 {
-// Puts a stand-in for the desktop's browser launcher (xdg-open, which the framework runs
-// first on Linux) at the front of PATH. The stand-in writes its argument count and its
-// arguments, one a line, into a record file, renamed into place so it is never read half
-// written, and succeeds, so no other browser is tried.
+// Points the plug-in's browser hand-off at the recording launcher that the build made
+// (tests/update/CMakeLists.txt): first on PATH on Linux; under Wine, the program that
+// Wine's browser setting names. The setting it replaces comes back afterwards.
 class RecordingBrowserLauncher
 {
 public:
     RecordingBrowserLauncher()
     {
-        folder.createDirectory();
+        record.deleteFile();
 
-        const auto script = folder.getChildFile ("xdg-open");
-        const auto partial = folder.getChildFile ("launch.partial").getFullPathName();
-        script.replaceWithText ("#!/bin/sh\n"
-                                "printf '%s\\n' \"$#\" \"$@\" > '"
-                                    + partial + "'\nmv '" + partial + "' '" + record.getFullPathName()
-                                    + "'\n",
-                                false,
-                                false,
-                                "\n");
-        script.setExecutePermission (true);
-
-        const auto* oldPath = getenv ("PATH");
-        previousPath = oldPath != nullptr ? oldPath : "";
-        setenv ("PATH", (folder.getFullPathName() + ":" + previousPath).toRawUTF8(), 1);
+#if defined(_WIN32)
+        hadBrowsers = juce::WindowsRegistry::valueExists (wineBrowsers);
+        previousBrowsers = juce::WindowsRegistry::getValue (wineBrowsers);
+        juce::WindowsRegistry::setValue (wineBrowsers, VELMORA_BROWSER_LAUNCHER_UNIX_PATH);
+#else
+        previousPath = Environment::get ("PATH");
+        Environment::set ("PATH",
+                          std::string (VELMORA_BROWSER_LAUNCHER_DIR) + Environment::pathSeparator
+                              + previousPath);
+#endif
     }
 
     ~RecordingBrowserLauncher()
     {
-        setenv ("PATH", previousPath.toRawUTF8(), 1);
-        folder.deleteRecursively();
+#if defined(_WIN32)
+        if (hadBrowsers)
+            juce::WindowsRegistry::setValue (wineBrowsers, previousBrowsers);
+        else
+            juce::WindowsRegistry::deleteValue (wineBrowsers);
+#else
+        Environment::set ("PATH", previousPath);
+#endif
+        record.deleteFile();
     }
 
-    bool wasLaunched() const { return record.existsAsFile(); }
+    bool wasLaunched() const
+    {
+        return record.existsAsFile();
+    }
 
     juce::StringArray recordedLines() const
     {
@@ -49,10 +55,15 @@ public:
     }
 
 private:
-    juce::File folder { juce::File::getSpecialLocation (juce::File::tempDirectory)
-                            .getNonexistentChildFile ("velmora-browser", {}, false) };
-    juce::File record { folder.getChildFile ("launch.txt") };
-    juce::String previousPath;
+    const juce::File record { juce::File (VELMORA_BROWSER_LAUNCHER_DIR).getChildFile ("launch.txt") };
+
+#if defined(_WIN32)
+    static constexpr const char* wineBrowsers = "HKEY_CURRENT_USER\\Software\\Wine\\WineBrowser\\Browsers";
+    bool hadBrowsers = false;
+    juce::String previousBrowsers;
+#else
+    std::string previousPath;
+#endif
 };
 
 class WebSiteButton : public WindowFixture
@@ -62,6 +73,12 @@ class WebSiteButton : public WindowFixture
 
 TEST_F (WebSiteButton, HandsExactlyTheWebSiteAddressToTheBrowser)
 {
+#if defined(_WIN32)
+    // On Windows itself the address would open the user's real browser.
+    if (!Wine::isRunning())
+        GTEST_SKIP() << "the browser hand-off is recorded through Wine's browser setting";
+#endif
+
     RecordingBrowserLauncher launcher;
     auto& window = openWindow ("http://127.0.0.1:" + juce::String (LocalHttpServer::findClosedPort()));
 
@@ -71,5 +88,10 @@ TEST_F (WebSiteButton, HandsExactlyTheWebSiteAddressToTheBrowser)
     const auto lines = launcher.recordedLines();
     ASSERT_EQ (lines.size(), 2) << lines.joinIntoString ("|");
     EXPECT_EQ (lines[0], "1");
+#if defined(_WIN32)
+    // Wine's URL handler passes the address on in its canonical form, with the root path.
+    EXPECT_EQ (lines[1], juce::String ("https://" VELMORA_WEBSITE_HOST "/"));
+#else
     EXPECT_EQ (lines[1], juce::String ("https://" VELMORA_WEBSITE_HOST));
+#endif
 }

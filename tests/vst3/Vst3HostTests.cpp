@@ -12,8 +12,8 @@
 
 namespace
 {
-// The bundle folder "Velmora Compressor.vst3", three levels above the shared object
-// in Contents/x86_64-linux.
+// The bundle folder "Velmora Compressor.vst3", three levels above the module in
+// Contents/<architecture>.
 juce::File bundle()
 {
     return juce::File (VELMORA_VST3_MODULE_PATH)
@@ -22,13 +22,24 @@ juce::File bundle()
         .getParentDirectory();
 }
 
+// What a host of this platform names the plug-in by: the bundle folder, except in the
+// framework's Windows host, which takes the module file inside it.
+juce::File pluginFile()
+{
+#if JUCE_WINDOWS
+    return juce::File (VELMORA_VST3_MODULE_PATH);
+#else
+    return bundle();
+#endif
+}
+
 class Vst3Host : public ::testing::Test
 {
 protected:
     std::unique_ptr<juce::PluginDescription> describe()
     {
         juce::OwnedArray<juce::PluginDescription> types;
-        format.findAllTypesForFile (types, bundle().getFullPathName());
+        format.findAllTypesForFile (types, pluginFile().getFullPathName());
 
         if (types.size() != 1)
             return {};
@@ -105,17 +116,17 @@ TEST_F (Vst3Host, ScanFindsOneTypeWithThePluginsIdentity)
 {
     ASSERT_TRUE (bundle().isDirectory()) << bundle().getFullPathName();
     EXPECT_EQ (bundle().getFileName(), juce::String ("Velmora Compressor.vst3"));
-    EXPECT_TRUE (format.fileMightContainThisPluginType (bundle().getFullPathName()));
+    EXPECT_TRUE (format.fileMightContainThisPluginType (pluginFile().getFullPathName()));
 
-    // A host scanning the bundle's folder finds the bundle.
+    // A host scanning the bundle's folder, and the folders in it, finds the plug-in.
     const auto found =
         format.searchPathsForPlugins (juce::FileSearchPath (bundle().getParentDirectory().getFullPathName()),
-                                      false,
+                                      true,
                                       false);
-    EXPECT_TRUE (found.contains (bundle().getFullPathName())) << found.joinIntoString ("\n");
+    EXPECT_TRUE (found.contains (pluginFile().getFullPathName())) << found.joinIntoString ("\n");
 
     juce::OwnedArray<juce::PluginDescription> types;
-    format.findAllTypesForFile (types, bundle().getFullPathName());
+    format.findAllTypesForFile (types, pluginFile().getFullPathName());
     ASSERT_EQ (types.size(), 1);
 
     const auto& d = *types[0];
@@ -127,7 +138,7 @@ TEST_F (Vst3Host, ScanFindsOneTypeWithThePluginsIdentity)
     EXPECT_FALSE (d.isInstrument);
     EXPECT_EQ (d.numInputChannels, 2);
     EXPECT_EQ (d.numOutputChannels, 2);
-    EXPECT_EQ (juce::File (d.fileOrIdentifier), bundle());
+    EXPECT_EQ (juce::File (d.fileOrIdentifier), pluginFile());
 }
 
 TEST_F (Vst3Host, SevenParametersInHostOrderWithBypassLast)

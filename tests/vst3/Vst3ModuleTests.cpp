@@ -1,7 +1,7 @@
-// The built VST3 module seen the way a Linux VST3 host sees it: the shared object opened
-// with dlopen, its entry points called, and everything read through the bare VST3
-// interfaces. Nothing of the framework is linked here, so what is checked is only what
-// the module itself publishes.
+// The built VST3 module seen the way a VST3 host sees it: the library opened by path, its
+// entry points called, and everything read through the bare VST3 interfaces. Nothing of
+// the framework is linked here, so what is checked is only what the module itself
+// publishes.
 
 #include "pluginterfaces/base/funknown.h"
 #include "pluginterfaces/base/ipluginbase.h"
@@ -10,9 +10,9 @@
 #include "pluginterfaces/vst/ivsteditcontroller.h"
 #include "pluginterfaces/vst/ivstunits.h"
 
-#include <gtest/gtest.h>
+#include "common/SharedLibrary.h"
 
-#include <dlfcn.h>
+#include <gtest/gtest.h>
 
 #include <array>
 #include <cstdint>
@@ -55,6 +55,38 @@ std::array<char, 16> idFromWords (const Words& w)
     return bytes;
 }
 
+// The two byte layouts of an identifier, written out here rather than taken from the SDK.
+// Windows hosts compare identifiers in the COM layout: the first word least significant
+// byte first, each half of the second word least significant byte first, the last two
+// words most significant byte first. Elsewhere the SDK writes all four words most
+// significant byte first. Either way the codes read as text in the last eight bytes.
+std::array<char, 16> comLayout (const Words& w)
+{
+    const auto byte = [] (std::uint32_t word, int shift) { return (char) ((word >> shift) & 0xffu); };
+    return { byte (w[0], 0),  byte (w[0], 8),  byte (w[0], 16), byte (w[0], 24),
+             byte (w[1], 16), byte (w[1], 24), byte (w[1], 0),  byte (w[1], 8),
+             byte (w[2], 24), byte (w[2], 16), byte (w[2], 8),  byte (w[2], 0),
+             byte (w[3], 24), byte (w[3], 16), byte (w[3], 8),  byte (w[3], 0) };
+}
+
+std::array<char, 16> wordsFirstLayout (const Words& w)
+{
+    std::array<char, 16> bytes {};
+
+    for (size_t i = 0; i < 16; ++i)
+        bytes[i] = (char) ((w[i / 4] >> (24 - 8 * (i % 4))) & 0xffu);
+
+    return bytes;
+}
+
+#if defined(_WIN32)
+const auto platformLayout = comLayout;
+const auto otherPlatformLayout = wordsFirstLayout;
+#else
+const auto platformLayout = wordsFirstLayout;
+const auto otherPlatformLayout = comLayout;
+#endif
+
 // A text field: the text, then zero bytes to the end of the field.
 template <typename Char, size_t size>
 void expectTextField (const Char (&field)[size], const std::string& text)
@@ -75,15 +107,22 @@ class Vst3Module : public ::testing::Test
 public:
     static void SetUpTestSuite()
     {
-        handle = dlopen (VELMORA_VST3_MODULE_PATH, RTLD_NOW | RTLD_LOCAL);
-        ASSERT_NE (handle, nullptr) << dlerror();
+        handle = SharedLibrary::open (VELMORA_VST3_MODULE_PATH);
+        ASSERT_NE (handle, nullptr) << SharedLibrary::lastError();
 
-        using EntryFunction = bool (*) (void*);
-        auto* entry = reinterpret_cast<EntryFunction> (dlsym (handle, "ModuleEntry"));
+        // The module's entry, which a host calls once after loading it (the SDK's names on
+        // each platform); it reports success.
+#if defined(_WIN32)
+        auto* entry = SharedLibrary::findFunction<bool (*)()> (handle, "InitDll");
+        ASSERT_NE (entry, nullptr);
+        ASSERT_TRUE (entry());
+#else
+        auto* entry = SharedLibrary::findFunction<bool (*) (void*)> (handle, "ModuleEntry");
         ASSERT_NE (entry, nullptr);
         ASSERT_TRUE (entry (handle));
+#endif
 
-        getFactory = reinterpret_cast<GetFactoryFunction> (dlsym (handle, "GetPluginFactory"));
+        getFactory = SharedLibrary::findFunction<GetFactoryFunction> (handle, "GetPluginFactory");
     }
 
     static void TearDownTestSuite()
@@ -91,10 +130,14 @@ public:
         if (handle == nullptr)
             return;
 
-        using ExitFunction = bool (*)();
-
-        if (auto* exit = reinterpret_cast<ExitFunction> (dlsym (handle, "ModuleExit")))
-            EXPECT_TRUE (exit());
+#if defined(_WIN32)
+        const char* exitName = "ExitDll";
+#else
+        const char* exitName = "ModuleExit";
+#endif
+        auto* exit = SharedLibrary::findFunction<bool (*)()> (handle, exitName);
+        ASSERT_NE (exit, nullptr);
+        EXPECT_TRUE (exit());
 
         // The module stays mapped until the process ends, as hosts commonly keep it: the
         // framework inside may still own threads that are winding down.
@@ -126,7 +169,7 @@ protected:
     }
 
     using GetFactoryFunction = IPluginFactory*(PLUGIN_API*) ();
-    static inline void* handle = nullptr;
+    static inline SharedLibrary::Handle handle = nullptr;
     static inline GetFactoryFunction getFactory = nullptr;
 
     IPluginFactory* factory = nullptr;
@@ -239,10 +282,10 @@ TEST_F (Vst3Module, ClassRecordsInTheirUnicodeForm)
     factory3->release();
 }
 
-// The identifiers keep the SDK's Linux layout (each word most significant byte first),
-// which is what Linux hosts compare against; as words they are those of every platform,
-// and the last eight bytes read "Drnk" then "Vlmr" in either layout.
-TEST_F (Vst3Module, ClassIdentifiersInTheSdkPlatformLayout)
+// The identifiers in the layout that hosts of this platform compare against: the COM
+// layout on Windows, the SDK's words-first layout on Linux. As words they are those of
+// every platform.
+TEST_F (Vst3Module, ClassIdentifiersInThePlatformLayout)
 {
     for (int32 index = 0; index < 2; ++index)
     {
@@ -250,9 +293,20 @@ TEST_F (Vst3Module, ClassIdentifiersInTheSdkPlatformLayout)
         PClassInfo info;
         ASSERT_EQ (factory->getClassInfo (index, &info), kResultOk);
 
+        const auto expected = platformLayout (expectedClasses[index].words);
+        EXPECT_EQ (std::memcmp (info.cid, expected.data(), 16), 0);
         EXPECT_EQ (std::memcmp (info.cid, idFromWords (expectedClasses[index].words).data(), 16), 0);
         EXPECT_EQ (std::string (info.cid + 8, info.cid + 16), "DrnkVlmr");
     }
+
+#if defined(_WIN32)
+    // The component's identifier byte for byte, as Windows hosts know it.
+    const unsigned char component[16] = { 0x01, 0xEF, 0xCD, 0xAB, 0x82, 0x91, 0xEB, 0xFA,
+                                          'D',  'r',  'n',  'k',  'V',  'l',  'm',  'r' };
+    PClassInfo info;
+    ASSERT_EQ (factory->getClassInfo (0, &info), kResultOk);
+    EXPECT_EQ (std::memcmp (info.cid, component, 16), 0);
+#endif
 
     // The SDK's own compile-time macro gives the same bytes as its run-time class.
     const TUID fromMacro = INLINE_UID (0xABCDEF01, 0x9182FAEB, manufacturerCode, pluginCode);
@@ -408,16 +462,6 @@ TEST_F (Vst3Module, RefusesEveryOtherIdentifier)
         const char* iid;
     };
 
-    // The component's identifier in the Windows (COM) byte order: a Linux host never asks
-    // for it, and the module must not answer to it.
-    std::array<char, 16> comOrder {};
-    {
-        const TUID bytes = { (char) 0x01, (char) 0xEF, (char) 0xCD, (char) 0xAB, (char) 0x82, (char) 0x91,
-                             (char) 0xEB, (char) 0xFA, 'D',         'r',         'n',         'k',
-                             'V',         'l',         'm',         'r' };
-        std::memcpy (comOrder.data(), bytes, 16);
-    }
-
     auto flipped = [] (Words w, size_t word)
     {
         w[word] ^= 0x00010000u;
@@ -426,7 +470,11 @@ TEST_F (Vst3Module, RefusesEveryOtherIdentifier)
 
     const std::vector<Case> cases {
         { "all zeros", {}, Vst::IComponent_iid },
-        { "component identifier in COM byte order", comOrder, Vst::IComponent_iid },
+        // The other platform's layout: a host here never asks for it, and the module must
+        // not answer to it.
+        { "component identifier in the other platform's layout",
+          otherPlatformLayout (componentWords),
+          Vst::IComponent_iid },
         { "component identifier, first word changed", flipped (componentWords, 0), Vst::IComponent_iid },
         { "component identifier, second word changed", flipped (componentWords, 1), Vst::IComponent_iid },
         { "component identifier, manufacturer code changed",

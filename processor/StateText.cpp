@@ -73,11 +73,21 @@ namespace
             {
                 return length == other.length && std::memcmp (start, other.start, length) == 0;
             }
+
+            // In byte order, a name before every longer one that begins with it.
+            static bool inOrder (const Name& a, const Name& b) noexcept
+            {
+                const int order = std::memcmp (a.start, b.start, std::min (a.length, b.length));
+                return order < 0 || (order == 0 && a.length < b.length);
+            }
         };
 
         const unsigned char* position;
         const unsigned char* const end;
         int elements = 0;
+
+        // The attribute names of the start tag being read; a tag ends before any child starts.
+        std::vector<Name> names;
 
         static bool isSpace (unsigned char c) noexcept
         {
@@ -160,7 +170,7 @@ namespace
                 return false;
 
             static constexpr char closing[] = "?>";
-        const auto* close = std::search (position, end, closing, closing + 2);
+            const auto* close = std::search (position, end, closing, closing + 2);
 
             if (close == end || std::find (position, close, '<') != close)
                 return false;
@@ -255,6 +265,13 @@ namespace
             return next (quote);
         }
 
+        // No name twice among the start tag's attributes: sorted, equal names are neighbours.
+        bool namesAreUnique()
+        {
+            std::sort (names.begin(), names.end(), Name::inOrder);
+            return std::adjacent_find (names.begin(), names.end()) == names.end();
+        }
+
         // A start tag with its attributes, then either "/>" or '>', the content and the end tag
         // of the same name. Recursion is bounded by the element limit.
         bool element()
@@ -267,25 +284,29 @@ namespace
             if (!name (tag))
                 return false;
 
-            std::vector<Name> attributes;
+            names.clear();
 
             for (;;)
             {
                 const bool spaced = whiteSpace();
 
                 if (next ("/>"))
-                    return true;
+                    return namesAreUnique();
 
                 if (next ('>'))
+                {
+                    if (!namesAreUnique())
+                        return false;
+
                     break;
+                }
 
                 Name attribute {};
 
-                if (!spaced || !name (attribute)
-                    || std::find (attributes.begin(), attributes.end(), attribute) != attributes.end())
+                if (!spaced || !name (attribute))
                     return false;
 
-                attributes.push_back (attribute);
+                names.push_back (attribute);
                 whiteSpace();
 
                 if (!next ('='))

@@ -80,11 +80,17 @@ namespace
                 const int order = std::memcmp (a.start, b.start, std::min (a.length, b.length));
                 return order < 0 || (order == 0 && a.length < b.length);
             }
+
+            bool is (const char* text) const noexcept
+            {
+                return length == std::strlen (text) && std::memcmp (start, text, length) == 0;
+            }
         };
 
         const unsigned char* position;
         const unsigned char* const end;
         int elements = 0;
+        int attributes = 0; // not counting ids and values
 
         // The attribute names of the start tag being read; a tag ends before any child starts.
         std::vector<Name> names;
@@ -238,20 +244,36 @@ namespace
             return digits > 0 && next (';') && codePoint != 0 && (codePoint < 0xd800 || codePoint > 0xdfff);
         }
 
-        // A quoted value: no '<', and '&' only as a reference.
+        // The framework's writer puts these ASCII characters into a value as they are and every
+        // other character as a reference.
+        static bool isWrittenPlain (unsigned char c) noexcept
+        {
+            return isLetter (c) || isDigit (c)
+                   || (c != 0 && std::strchr (" .,;:-()_+=?!$#@[]/|*%~{}'\\", c) != nullptr);
+        }
+
+        // A quoted value: no '<', '&' only as a reference, and at most mostReferencesPerValue
+        // characters that are references or that a save writes as references.
         bool attributeValue() noexcept
         {
             if (position == end || (*position != '"' && *position != '\''))
                 return false;
 
             const char quote = static_cast<char> (*position++);
+            int references = 0;
 
             while (position != end && *position != static_cast<unsigned char> (quote))
             {
-                if (*position == '<')
+                const unsigned char c = *position;
+
+                if (c == '<')
                     return false;
 
-                if (*position == '&')
+                // One count per character: a continuation byte belongs to its lead byte's.
+                if (!isWrittenPlain (c) && (c & 0xc0) != 0x80 && ++references > mostReferencesPerValue)
+                    return false;
+
+                if (c == '&')
                 {
                     if (!reference())
                         return false;
@@ -304,6 +326,9 @@ namespace
                 Name attribute {};
 
                 if (!spaced || !name (attribute))
+                    return false;
+
+                if (!attribute.is ("id") && !attribute.is ("value") && ++attributes > mostAttributes)
                     return false;
 
                 names.push_back (attribute);

@@ -2,6 +2,7 @@
 // ignored, and well-formed trees with values no parameter can hold.
 
 #include "ProcessorTestSupport.h"
+#include "processor/StateText.h"
 
 #include <gtest/gtest.h>
 
@@ -522,4 +523,158 @@ TEST (State, DuplicatedMissingAndStrayEntriesLeaveEveryParameterFiniteAndInRange
     EXPECT_EQ (rawValue (known.processor, 0), -9.5f);
     EXPECT_EQ (known.processor.ceilingDb.load(), -9.5f);
     expectAllFiniteAndInRange (known.processor);
+}
+
+//==============================================================================
+// Limits on what a restored text may hold: the framework's reader and save take more than
+// linear time over many attributes or references, and recurse once per nesting level. A
+// state saves far less; whatever a restore takes, its save is taken again.
+namespace
+{
+struct RestoreOutcome
+{
+    bool taken = false;
+    bool saveTaken = false; // and giving the same parameters
+};
+
+// Restores the text into a processor in the known state, then what that processor saves into
+// a second one. A restore that ignores a blob leaves the processor its tree.
+RestoreOutcome restoreThenRestoreItsSave (const std::string& text)
+{
+    RestoreOutcome outcome;
+    ProcessorWithKnownState first;
+    const auto firstTree = first.processor.valueTreeState.state;
+    restoreState (first.processor, blobAround (text));
+    outcome.taken = first.processor.valueTreeState.state != firstTree;
+
+    if (!outcome.taken)
+    {
+        first.expectUnchanged();
+        return outcome;
+    }
+
+    ProcessorWithKnownState second;
+    const auto secondTree = second.processor.valueTreeState.state;
+    restoreState (second.processor, saveState (first.processor));
+    outcome.saveTaken = second.processor.valueTreeState.state != secondTree
+                        && rawValues (second.processor) == rawValues (first.processor);
+    return outcome;
+}
+
+// `count` attributes named a<first>, a<first + 1>, ... with empty values, each after a blank.
+std::string numberedAttributes (int count, int first = 0)
+{
+    std::string text;
+
+    for (int i = first; i < first + count; ++i)
+        text += " a" + std::to_string (i) + "=\"\"";
+
+    return text;
+}
+
+std::string repeated (const std::string& piece, int count)
+{
+    std::string text;
+
+    for (int i = 0; i < count; ++i)
+        text += piece;
+
+    return text;
+}
+
+// The other state with the attributes added to its root element.
+std::string otherStateWithRootAttributes (const std::string& attributes)
+{
+    return replaceAll (otherStateXml, "<PARAMETERS>", "<PARAMETERS" + attributes + ">");
+}
+
+void expectTakenWithItsSave (const std::string& text)
+{
+    const auto outcome = restoreThenRestoreItsSave (text);
+    EXPECT_TRUE (outcome.taken);
+    EXPECT_TRUE (outcome.saveTaken);
+}
+
+void expectIgnored (const std::string& text)
+{
+    EXPECT_FALSE (restoreThenRestoreItsSave (text).taken);
+}
+} // namespace
+
+TEST (State, AttributesBeyondTheLimitAreIgnoredNotCountingIdsAndValues)
+{
+    constexpr int most = StateText::mostAttributes;
+
+    expectTakenWithItsSave (otherStateWithRootAttributes (numberedAttributes (most)));
+    expectIgnored (otherStateWithRootAttributes (numberedAttributes (most + 1)));
+
+    // Counted over the whole text, not per element.
+    const auto spread = [] (int onRoot, int onChild)
+    {
+        return replaceAll (otherStateWithRootAttributes (numberedAttributes (onRoot)),
+                           "</PARAMETERS>",
+                           "<EXTRA" + numberedAttributes (onChild, onRoot) + "/></PARAMETERS>");
+    };
+
+    expectTakenWithItsSave (spread (most / 2, most / 2));
+    expectIgnored (spread (most / 2, most / 2 + 1));
+    expectIgnored (spread (1, most));
+
+    // A save adds an id and a value for every parameter missing, so those are not counted: the
+    // limit reached with the six parameters' own, and further children's, and only one
+    // parameter present.
+    std::vector<std::string> children { paramElement ("gain", "-3.25") };
+
+    for (int i = 0; i < 200; ++i)
+        children.push_back (paramElement ("other" + std::to_string (i), "1"));
+
+    expectTakenWithItsSave (
+        replaceAll (treeText (children), "<PARAMETERS>", "<PARAMETERS" + numberedAttributes (most) + ">"));
+}
+
+TEST (State, AValueWithMoreReferencesThanTheLimitIsIgnored)
+{
+    constexpr int most = StateText::mostReferencesPerValue;
+
+    // Characters the framework's writer writes as references count whether they are
+    // references or not, so that a save of a value taken is taken again.
+    struct Case
+    {
+        const char* description;
+        std::string character;
+    };
+
+    const Case counted[] {
+        { "a reference to a character outside ASCII", "&#233;" },
+        { "a reference to a letter", "&#65;" },
+        { "a named reference", "&amp;" },
+        { "a character outside ASCII, two bytes", "\xc3\xa9" },
+        { "a character outside ASCII, four bytes", "\xf0\x9f\x8e\xb5" },
+        { "a tab", "\t" },
+        { "a line feed", "\n" },
+        { "a '>'", ">" },
+        { "a '\"' between single quotes", "\"" },
+        { "a '^'", "^" },
+        { "a '`'", "`" },
+    };
+
+    for (const auto& c : counted)
+    {
+        SCOPED_TRACE (c.description);
+        const auto value = [&c] (int count) { return " note='x" + repeated (c.character, count) + "x'"; };
+        expectTakenWithItsSave (otherStateWithRootAttributes (value (most)));
+        expectIgnored (otherStateWithRootAttributes (value (most + 1)));
+    }
+
+    // Counted together, per value.
+    const auto mixed = repeated ("&#233;\xc3\xa9>", most / 3);
+    expectTakenWithItsSave (otherStateWithRootAttributes (" note=\"" + mixed + "\" other=\"" + mixed + "\""));
+    expectIgnored (otherStateWithRootAttributes (" note=\"" + mixed + "&lt;&gt;\""));
+
+    // The writer's plain characters are not counted, nor are references in text.
+    const std::string plain =
+        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 .,;:-()_+=?!$#@[]/|*%~{}'\\";
+    expectTakenWithItsSave (otherStateWithRootAttributes (" note=\"" + repeated (plain, 200) + "\""));
+    expectTakenWithItsSave (
+        replaceAll (otherStateXml, "</PARAMETERS>", repeated ("&#233;", 10000) + "</PARAMETERS>"));
 }

@@ -75,6 +75,40 @@ bool hasOverlongExponent (const juce::ValueTree& root)
     return false;
 }
 
+// The parameter state gives every parameter without a child of its id one of its own, which
+// a save then writes. A tree that would thereby start more elements than the text check
+// takes could not be restored from its own save: it is refused now instead.
+bool savesMoreElementsThanARestoreTakes (const juce::ValueTree& root)
+{
+    static const juce::Identifier idProperty ("id");
+
+    int elements = 0;
+    std::vector<juce::ValueTree> pending { root };
+
+    while (!pending.empty())
+    {
+        const auto tree = pending.back();
+        pending.pop_back();
+        ++elements;
+
+        for (const auto& child : tree)
+            pending.push_back (child);
+    }
+
+    for (const char* id : ParameterIDs::inHostOrder)
+    {
+        const auto hasChild = std::any_of (root.begin(),
+                                           root.end(),
+                                           [id] (const juce::ValueTree& child)
+                                           { return child.getProperty (idProperty).toString() == id; });
+
+        if (!hasChild)
+            ++elements;
+    }
+
+    return elements > StateText::mostElements;
+}
+
 // A property once per tree. The text check refuses an attribute repeated in an element, but
 // the tree conversion also turns "base64:value" into the property "value": the restore
 // would use the first and a save write the last, so the state would not survive a save and
@@ -130,7 +164,7 @@ void CompressorAudioProcessor::setStateInformation (const void* data, int sizeIn
 
     auto tree = juce::ValueTree::fromXml (*xml);
 
-    if (hasRepeatedProperty (tree) || hasOverlongExponent (tree))
+    if (hasRepeatedProperty (tree) || hasOverlongExponent (tree) || savesMoreElementsThanARestoreTakes (tree))
         return;
 
     replaceNonFiniteValues (tree, valueTreeState);

@@ -678,3 +678,32 @@ TEST (State, AValueWithMoreReferencesThanTheLimitIsIgnored)
     expectTakenWithItsSave (
         replaceAll (otherStateXml, "</PARAMETERS>", repeated ("&#233;", 10000) + "</PARAMETERS>"));
 }
+
+// A restored state is saved with an element for every parameter, so a tree that lacks some
+// counts them against the element limit: its save must be taken again. (The fuzz input
+// regressions/state/elements-at-the-limit-without-parameters: 255 stray children were
+// restored and saved with the six parameters added, and that save was refused.)
+TEST (State, ParametersASaveAddsCountAgainstTheElementLimit)
+{
+    const auto strayChildren = [] (int count, std::vector<std::string> children)
+    {
+        for (int i = 0; i < count; ++i)
+            children.push_back ("<EXTRA/>");
+
+        return treeText (children);
+    };
+
+    constexpr int most = StateText::mostElements;
+
+    // The root and its children, and the six parameters' elements a save adds.
+    expectTakenWithItsSave (strayChildren (most - 1 - 6, {}));
+    expectIgnored (strayChildren (most - 1 - 5, {}));
+
+    // One parameter present: five are added.
+    expectTakenWithItsSave (strayChildren (most - 2 - 5, { paramElement ("gain", "-3.25") }));
+    expectIgnored (strayChildren (most - 2 - 4, { paramElement ("gain", "-3.25") }));
+
+    // A parameter's child of another type counts as present; one in another letter case does not.
+    expectTakenWithItsSave (strayChildren (most - 2 - 5, { "<OTHER id=\"gain\" value=\"1\"/>" }));
+    expectIgnored (strayChildren (most - 2 - 5, { "<PARAM id=\"GAIN\" value=\"1\"/>" }));
+}

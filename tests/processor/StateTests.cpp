@@ -526,6 +526,147 @@ TEST (State, DuplicatedMissingAndStrayEntriesLeaveEveryParameterFiniteAndInRange
 }
 
 //==============================================================================
+// The framework reads a number's exponent into a 32-bit integer, which overflows past
+// 2147483647 (undefined behaviour): a blob with a parameter value whose reading gets there is
+// ignored. Where the reading stops before an exponent, or reads one that fits, the value is
+// taken as the framework reads it. (The gain's range is -12 to 12 dB; a value read as
+// infinity or NaN leaves the parameter as it was.)
+TEST (State, AValueIsRefusedOnlyWhereTheFrameworksReadingOverflowsItsExponent)
+{
+    enum class Outcome
+    {
+        ignored,    // the whole blob
+        readAs,     // the gain set from the value as read (and brought into range)
+        leftAsItWas // read as infinity or NaN
+    };
+
+    struct Case
+    {
+        const char* value;
+        Outcome outcome;
+        float gain = 0.0f;
+    };
+
+    const Case cases[] = {
+        // The exponent read and overflowing.
+        { "1e2147483648", Outcome::ignored },
+        { "1E+2147483648", Outcome::ignored },
+        { "1e-2147483648", Outcome::ignored }, // its digits overflow before the sign is applied
+        { "1e99999999999999999999", Outcome::ignored },
+        { "-7.5e0000002147483648", Outcome::ignored },
+        { " \t\r\n\v\f+.5e2147483648", Outcome::ignored },
+        { "0e2147483648", Outcome::ignored },
+        { "000000000000000000000000e2147483648", Outcome::ignored },
+        { "5.e3000000000", Outcome::ignored },
+        { "1e2147483648 and some text", Outcome::ignored },
+        // Mantissa digits beyond the 18th before the point add one each to the exponent.
+        { "1234567890123456789e2147483647", Outcome::ignored },
+        { "12345678901234567890123e2147483643", Outcome::ignored },
+
+        // The exponent read and fitting.
+        { "1e2147483647", Outcome::leftAsItWas },
+        { "1e-2147483647", Outcome::readAs, 0.0f },
+        { "1234567890123456789e2147483646", Outcome::leftAsItWas },
+        { "123456789012345678.9e2147483647", Outcome::leftAsItWas }, // digits after the point add none
+        { "1234567890123456789e-2147483647", Outcome::readAs, 0.0f },
+        { "1e000000000000000000000002", Outcome::readAs, 12.0f },
+
+        // No mantissa, or the reading stops before the 'e'.
+        { "abcde1234567890", Outcome::readAs, 0.0f },
+        { "abcde12345678901", Outcome::readAs, 0.0f },
+        { "e12345678901", Outcome::readAs, 0.0f },
+        { ".e12345678901", Outcome::readAs, 0.0f },
+        { "-.e12345678901", Outcome::readAs, 0.0f },
+        { "+-1e12345678901", Outcome::readAs, 0.0f },
+        { "-7 e1234567890", Outcome::readAs, -7.0f },
+        { "-7 e12345678901", Outcome::readAs, -7.0f },
+        { "7,5e12345678901", Outcome::readAs, 7.0f },
+        { "1.5.5e12345678901", Outcome::readAs, 1.5f },
+        { "0x1e12345678901", Outcome::readAs, 0.0f },
+        { "none12345678901", Outcome::readAs, 0.0f },
+        { "ie12345678901", Outcome::readAs, 0.0f },
+        { "nane12345678901", Outcome::leftAsItWas },
+        { "-INFe12345678901", Outcome::leftAsItWas },
+        { "inf e12345678901", Outcome::leftAsItWas },
+        // An 'e' without exponent digits: the number before it.
+        { "2e+-2147483648", Outcome::readAs, 2.0f },
+        { "2e 2147483648", Outcome::readAs, 2.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (std::string ("gain = \"") + c.value + "\"");
+        ProcessorWithKnownState known;
+        restoreState (known.processor, blobAround (treeText (otherStateWith (3, c.value))));
+
+        if (c.outcome == Outcome::ignored)
+        {
+            known.expectUnchanged();
+            continue;
+        }
+
+        auto expected = otherStateValues;
+        expected[3] = c.outcome == Outcome::readAs ? c.gain : known.values[3];
+        EXPECT_EQ (rawValues (known.processor), expected);
+    }
+}
+
+// Only the value of a child of the root whose id names a parameter is read as a number (by
+// the parameter state, whatever the child's type); an overflowing exponent anywhere else is
+// text like any other.
+TEST (State, OnlyTheValuesOfTheParametersChildrenAreCheckedForAnOverflowingExponent)
+{
+    const std::string overflowing = "1e2147483648";
+
+    auto withExtra = [] (const std::string& extra)
+    {
+        auto children = otherStateWith (99, "");
+        children.push_back (extra);
+        return treeText (children);
+    };
+
+    const std::pair<const char*, std::string> read[] {
+        { "a child of another type with a parameter's id",
+          withExtra ("<OTHER id=\"gain\" value=\"" + overflowing + "\"/>") },
+        { "a second child of a parameter, after the first",
+          withExtra (paramElement ("backColor", overflowing)) },
+        { "a second child of a parameter, before the first",
+          treeText ({ paramElement ("curveMode", overflowing), paramElement ("curveMode", "1") }) },
+    };
+
+    for (const auto& [description, text] : read)
+    {
+        SCOPED_TRACE (description);
+        ProcessorWithKnownState known;
+        restoreState (known.processor, blobAround (text));
+        known.expectUnchanged();
+    }
+
+    const std::pair<const char*, std::string> notRead[] {
+        { "a child whose id names no parameter", withExtra (paramElement ("bypass", overflowing)) },
+        { "a child whose id is a parameter's in another letter case",
+          withExtra (paramElement ("Gain", overflowing)) },
+        { "a child without an id", withExtra ("<PARAM value=\"" + overflowing + "\"/>") },
+        { "a parameter's child one level deeper",
+          withExtra ("<EXTRA><PARAM id=\"gain\" value=\"" + overflowing + "\"/></EXTRA>") },
+        { "another attribute of a parameter's child",
+          replaceAll (otherStateXml, "value=\"-3.25\"", "value=\"-3.25\" note=\"" + overflowing + "\"") },
+        { "an attribute of the root",
+          replaceAll (otherStateXml, "<PARAMETERS>", "<PARAMETERS value=\"" + overflowing + "\">") },
+        { "text in a parameter's child",
+          replaceAll (otherStateXml, "value=\"-3.25\"/>", "value=\"-3.25\">" + overflowing + "</PARAM>") },
+    };
+
+    for (const auto& [description, text] : notRead)
+    {
+        SCOPED_TRACE (description);
+        ProcessorWithKnownState known;
+        restoreState (known.processor, blobAround (text));
+        EXPECT_EQ (rawValues (known.processor), otherStateValues);
+    }
+}
+
+//==============================================================================
 // Limits on what a restored text may hold: the framework's reader and save take more than
 // linear time over many attributes or references, and recurse once per nesting level. A
 // state saves far less; whatever a restore takes, its save is taken again.

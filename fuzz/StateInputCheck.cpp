@@ -168,9 +168,10 @@ std::string checkStateInput (const std::uint8_t* data, std::size_t size)
 
     // Refused for certain: text outside the subset the framework's reader is given, or a
     // blob that is not the framework's XML block holding a tree of the state's type (in any
-    // letter case). Anything else may still be refused for what its tree holds (a number with
-    // an overlong exponent); either way the checks below hold. Text inside the subset is
-    // well-formed XML, so the reader must never refuse it.
+    // letter case). Anything else may still be refused for what its tree holds (a number
+    // whose exponent overflows the framework's reading, more elements than a save of it may
+    // hold); either way the checks below hold. Text inside the subset is well-formed XML, so
+    // the reader must never refuse it.
     const bool isXmlBlock = size > 8 && std::memcmp (data, "VC2!", 4) == 0;
     const bool safe = StateText::isSafeToParse (data, (int) size);
     const auto xml = safe ? juce::AudioProcessor::getXmlFromBinary (data, (int) size) : nullptr;
@@ -200,9 +201,14 @@ std::string checkStateInput (const std::uint8_t* data, std::size_t size)
     const auto restored = rawValues (*processor);
     const auto saved = save (*processor);
 
-    // Into a fresh processor: the same parameters, and from then on the same bytes.
+    // Into a fresh processor: taken (an ignored blob leaves the processor its own tree), the
+    // same parameters, and from then on the same bytes.
     auto second = freshProcessor();
+    const auto freshTree = second->valueTreeState.state;
     restore (*second, saved);
+
+    if (second->valueTreeState.state == freshTree)
+        return "the saved state " + textOf (saved) + " is ignored when restored";
 
     if (!sameBits (rawValues (*second), restored))
         return "the saved state " + textOf (saved) + " restored into a fresh processor gives "

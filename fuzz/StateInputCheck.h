@@ -11,8 +11,8 @@
 // - every parameter is finite and within its range, the choices whole numbers, and the
 //   working settings hold the parameters' values;
 // - the state survives a save and restore unchanged: the saved blob, restored into a fresh
-//   processor, gives the same parameters bit for bit and saves as the same bytes, and
-//   restored into the processor that saved it changes nothing.
+//   processor, is taken, gives the same parameters bit for bit and saves as the same bytes,
+//   and restored into the processor that saved it changes nothing.
 namespace FuzzInputs
 {
 // Runs one input through a processor in a known non-default state. Returns an empty

@@ -1,11 +1,10 @@
+#include "processor/NumberText.h"
 #include "processor/ParameterIDs.h"
 #include "processor/PluginProcessor.h"
 #include "processor/StateText.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
-#include <string>
 #include <vector>
 
 namespace
@@ -31,48 +30,64 @@ void replaceNonFiniteValues (juce::ValueTree& tree, juce::AudioProcessorValueTre
     }
 }
 
-// The framework reads a number's exponent into a 32-bit integer digit by digit, which
-// overflows (undefined behaviour) from ten significant digits on. Every parameter value of
-// a restored tree is read as a number, so a value text with such an exponent anywhere in it
-// makes the tree no state of ours. A saved state writes exponents of at most three digits.
-bool hasOverlongExponent (const juce::ValueTree& root)
+// The framework reads a number's exponent into a 32-bit int, which overflows (undefined
+// behaviour) past 2147483647. It reads as a number the value of every child of the root
+// whose id names a parameter, whatever the child's type: the parameter state connects each
+// such child to its parameter and sets the parameter from its value, and
+// replaceNonFiniteValues reads it too. A value whose reading overflows makes the tree no
+// state of ours; any other value is read as usual, whatever follows the number in its text,
+// and no other text is read as a number. A save writes exponents of at most three digits.
+bool readsAnOverflowingExponent (const juce::ValueTree& root, juce::AudioProcessorValueTreeState& state)
 {
+    static const juce::Identifier idProperty ("id");
     static const juce::Identifier valueProperty ("value");
 
     for (const auto& child : root)
     {
-        const auto& value = child.getProperty (valueProperty);
-
-        if (!value.isString())
+        if (state.getRawParameterValue (child.getProperty (idProperty).toString()) == nullptr)
             continue;
 
-        const auto text = value.toString().toStdString();
+        const auto& value = child.getProperty (valueProperty);
 
-        for (auto marker = text.find_first_of ("eE"); marker != std::string::npos;
-             marker = text.find_first_of ("eE", marker + 1))
-        {
-            auto digit = marker + 1;
-
-            if (digit < text.size() && (text[digit] == '+' || text[digit] == '-'))
-                ++digit;
-
-            while (digit < text.size() && text[digit] == '0')
-                ++digit;
-
-            int significantDigits = 0;
-
-            while (digit < text.size() && std::isdigit ((unsigned char) text[digit]))
-            {
-                ++significantDigits;
-                ++digit;
-            }
-
-            if (significantDigits > 9)
-                return true;
-        }
+        if (value.isString() && NumberText::exponentOverflows (value.toString().getCharPointer()))
+            return true;
     }
 
     return false;
+}
+
+// The parameter state gives every parameter without a child of its id one of its own, which
+// a save then writes. A tree that would thereby start more elements than the text check
+// takes could not be restored from its own save: it is refused now instead.
+bool savesMoreElementsThanARestoreTakes (const juce::ValueTree& root)
+{
+    static const juce::Identifier idProperty ("id");
+
+    int elements = 0;
+    std::vector<juce::ValueTree> pending { root };
+
+    while (!pending.empty())
+    {
+        const auto tree = pending.back();
+        pending.pop_back();
+        ++elements;
+
+        for (const auto& child : tree)
+            pending.push_back (child);
+    }
+
+    for (const char* id : ParameterIDs::inHostOrder)
+    {
+        const auto hasChild = std::any_of (root.begin(),
+                                           root.end(),
+                                           [id] (const juce::ValueTree& child)
+                                           { return child.getProperty (idProperty).toString() == id; });
+
+        if (!hasChild)
+            ++elements;
+    }
+
+    return elements > StateText::mostElements;
 }
 
 // A property once per tree. The text check refuses an attribute repeated in an element, but
@@ -130,7 +145,8 @@ void CompressorAudioProcessor::setStateInformation (const void* data, int sizeIn
 
     auto tree = juce::ValueTree::fromXml (*xml);
 
-    if (hasRepeatedProperty (tree) || hasOverlongExponent (tree))
+    if (hasRepeatedProperty (tree) || readsAnOverflowingExponent (tree, valueTreeState)
+        || savesMoreElementsThanARestoreTakes (tree))
         return;
 
     replaceNonFiniteValues (tree, valueTreeState);

@@ -73,11 +73,27 @@ namespace
             {
                 return length == other.length && std::memcmp (start, other.start, length) == 0;
             }
+
+            // In byte order, a name before every longer one that begins with it.
+            static bool inOrder (const Name& a, const Name& b) noexcept
+            {
+                const int order = std::memcmp (a.start, b.start, std::min (a.length, b.length));
+                return order < 0 || (order == 0 && a.length < b.length);
+            }
+
+            bool is (const char* text) const noexcept
+            {
+                return length == std::strlen (text) && std::memcmp (start, text, length) == 0;
+            }
         };
 
         const unsigned char* position;
         const unsigned char* const end;
         int elements = 0;
+        int attributes = 0; // not counting ids and values
+
+        // The attribute names of the start tag being read; a tag ends before any child starts.
+        std::vector<Name> names;
 
         static bool isSpace (unsigned char c) noexcept
         {
@@ -160,7 +176,7 @@ namespace
                 return false;
 
             static constexpr char closing[] = "?>";
-        const auto* close = std::search (position, end, closing, closing + 2);
+            const auto* close = std::search (position, end, closing, closing + 2);
 
             if (close == end || std::find (position, close, '<') != close)
                 return false;
@@ -228,20 +244,36 @@ namespace
             return digits > 0 && next (';') && codePoint != 0 && (codePoint < 0xd800 || codePoint > 0xdfff);
         }
 
-        // A quoted value: no '<', and '&' only as a reference.
+        // The framework's writer puts these ASCII characters into a value as they are and every
+        // other character as a reference.
+        static bool isWrittenPlain (unsigned char c) noexcept
+        {
+            return isLetter (c) || isDigit (c)
+                   || (c != 0 && std::strchr (" .,;:-()_+=?!$#@[]/|*%~{}'\\", c) != nullptr);
+        }
+
+        // A quoted value: no '<', '&' only as a reference, and at most mostReferencesPerValue
+        // characters that are references or that a save writes as references.
         bool attributeValue() noexcept
         {
             if (position == end || (*position != '"' && *position != '\''))
                 return false;
 
             const char quote = static_cast<char> (*position++);
+            int references = 0;
 
             while (position != end && *position != static_cast<unsigned char> (quote))
             {
-                if (*position == '<')
+                const unsigned char c = *position;
+
+                if (c == '<')
                     return false;
 
-                if (*position == '&')
+                // One count per character: a continuation byte belongs to its lead byte's.
+                if (!isWrittenPlain (c) && (c & 0xc0) != 0x80 && ++references > mostReferencesPerValue)
+                    return false;
+
+                if (c == '&')
                 {
                     if (!reference())
                         return false;
@@ -253,6 +285,13 @@ namespace
             }
 
             return next (quote);
+        }
+
+        // No name twice among the start tag's attributes: sorted, equal names are neighbours.
+        bool namesAreUnique()
+        {
+            std::sort (names.begin(), names.end(), Name::inOrder);
+            return std::adjacent_find (names.begin(), names.end()) == names.end();
         }
 
         // A start tag with its attributes, then either "/>" or '>', the content and the end tag
@@ -267,25 +306,32 @@ namespace
             if (!name (tag))
                 return false;
 
-            std::vector<Name> attributes;
+            names.clear();
 
             for (;;)
             {
                 const bool spaced = whiteSpace();
 
                 if (next ("/>"))
-                    return true;
+                    return namesAreUnique();
 
                 if (next ('>'))
+                {
+                    if (!namesAreUnique())
+                        return false;
+
                     break;
+                }
 
                 Name attribute {};
 
-                if (!spaced || !name (attribute)
-                    || std::find (attributes.begin(), attributes.end(), attribute) != attributes.end())
+                if (!spaced || !name (attribute))
                     return false;
 
-                attributes.push_back (attribute);
+                if (!attribute.is ("id") && !attribute.is ("value") && ++attributes > mostAttributes)
+                    return false;
+
+                names.push_back (attribute);
                 whiteSpace();
 
                 if (!next ('='))

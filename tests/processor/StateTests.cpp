@@ -2,6 +2,7 @@
 // ignored, and well-formed trees with values no parameter can hold.
 
 #include "ProcessorTestSupport.h"
+#include "processor/StateText.h"
 
 #include <gtest/gtest.h>
 
@@ -522,4 +523,328 @@ TEST (State, DuplicatedMissingAndStrayEntriesLeaveEveryParameterFiniteAndInRange
     EXPECT_EQ (rawValue (known.processor, 0), -9.5f);
     EXPECT_EQ (known.processor.ceilingDb.load(), -9.5f);
     expectAllFiniteAndInRange (known.processor);
+}
+
+//==============================================================================
+// The framework reads a number's exponent into a 32-bit integer, which overflows past
+// 2147483647 (undefined behaviour): a blob with a parameter value whose reading gets there is
+// ignored. Where the reading stops before an exponent, or reads one that fits, the value is
+// taken as the framework reads it. (The gain's range is -12 to 12 dB; a value read as
+// infinity or NaN leaves the parameter as it was.)
+TEST (State, AValueIsRefusedOnlyWhereTheFrameworksReadingOverflowsItsExponent)
+{
+    enum class Outcome
+    {
+        ignored,    // the whole blob
+        readAs,     // the gain set from the value as read (and brought into range)
+        leftAsItWas // read as infinity or NaN
+    };
+
+    struct Case
+    {
+        const char* value;
+        Outcome outcome;
+        float gain = 0.0f;
+    };
+
+    const Case cases[] = {
+        // The exponent read and overflowing.
+        { "1e2147483648", Outcome::ignored },
+        { "1E+2147483648", Outcome::ignored },
+        { "1e-2147483648", Outcome::ignored }, // its digits overflow before the sign is applied
+        { "1e99999999999999999999", Outcome::ignored },
+        { "-7.5e0000002147483648", Outcome::ignored },
+        { " \t\r\n\v\f+.5e2147483648", Outcome::ignored },
+        { "0e2147483648", Outcome::ignored },
+        { "000000000000000000000000e2147483648", Outcome::ignored },
+        { "5.e3000000000", Outcome::ignored },
+        { "1e2147483648 and some text", Outcome::ignored },
+        // Mantissa digits beyond the 18th before the point add one each to the exponent.
+        { "1234567890123456789e2147483647", Outcome::ignored },
+        { "12345678901234567890123e2147483643", Outcome::ignored },
+
+        // The exponent read and fitting.
+        { "1e2147483647", Outcome::leftAsItWas },
+        { "1e-2147483647", Outcome::readAs, 0.0f },
+        { "1234567890123456789e2147483646", Outcome::leftAsItWas },
+        { "123456789012345678.9e2147483647", Outcome::leftAsItWas }, // digits after the point add none
+        { "1234567890123456789e-2147483647", Outcome::readAs, 0.0f },
+        { "1e000000000000000000000002", Outcome::readAs, 12.0f },
+
+        // No mantissa, or the reading stops before the 'e'.
+        { "abcde1234567890", Outcome::readAs, 0.0f },
+        { "abcde12345678901", Outcome::readAs, 0.0f },
+        { "e12345678901", Outcome::readAs, 0.0f },
+        { ".e12345678901", Outcome::readAs, 0.0f },
+        { "-.e12345678901", Outcome::readAs, 0.0f },
+        { "+-1e12345678901", Outcome::readAs, 0.0f },
+        { "-7 e1234567890", Outcome::readAs, -7.0f },
+        { "-7 e12345678901", Outcome::readAs, -7.0f },
+        { "7,5e12345678901", Outcome::readAs, 7.0f },
+        { "1.5.5e12345678901", Outcome::readAs, 1.5f },
+        { "0x1e12345678901", Outcome::readAs, 0.0f },
+        { "none12345678901", Outcome::readAs, 0.0f },
+        { "ie12345678901", Outcome::readAs, 0.0f },
+        { "nane12345678901", Outcome::leftAsItWas },
+        { "-INFe12345678901", Outcome::leftAsItWas },
+        { "inf e12345678901", Outcome::leftAsItWas },
+        // An 'e' without exponent digits: the number before it.
+        { "2e+-2147483648", Outcome::readAs, 2.0f },
+        { "2e 2147483648", Outcome::readAs, 2.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (std::string ("gain = \"") + c.value + "\"");
+        ProcessorWithKnownState known;
+        restoreState (known.processor, blobAround (treeText (otherStateWith (3, c.value))));
+
+        if (c.outcome == Outcome::ignored)
+        {
+            known.expectUnchanged();
+            continue;
+        }
+
+        auto expected = otherStateValues;
+        expected[3] = c.outcome == Outcome::readAs ? c.gain : known.values[3];
+        EXPECT_EQ (rawValues (known.processor), expected);
+    }
+}
+
+// Only the value of a child of the root whose id names a parameter is read as a number (by
+// the parameter state, whatever the child's type); an overflowing exponent anywhere else is
+// text like any other.
+TEST (State, OnlyTheValuesOfTheParametersChildrenAreCheckedForAnOverflowingExponent)
+{
+    const std::string overflowing = "1e2147483648";
+
+    auto withExtra = [] (const std::string& extra)
+    {
+        auto children = otherStateWith (99, "");
+        children.push_back (extra);
+        return treeText (children);
+    };
+
+    const std::pair<const char*, std::string> read[] {
+        { "a child of another type with a parameter's id",
+          withExtra ("<OTHER id=\"gain\" value=\"" + overflowing + "\"/>") },
+        { "a second child of a parameter, after the first",
+          withExtra (paramElement ("backColor", overflowing)) },
+        { "a second child of a parameter, before the first",
+          treeText ({ paramElement ("curveMode", overflowing), paramElement ("curveMode", "1") }) },
+    };
+
+    for (const auto& [description, text] : read)
+    {
+        SCOPED_TRACE (description);
+        ProcessorWithKnownState known;
+        restoreState (known.processor, blobAround (text));
+        known.expectUnchanged();
+    }
+
+    const std::pair<const char*, std::string> notRead[] {
+        { "a child whose id names no parameter", withExtra (paramElement ("bypass", overflowing)) },
+        { "a child whose id is a parameter's in another letter case",
+          withExtra (paramElement ("Gain", overflowing)) },
+        { "a child without an id", withExtra ("<PARAM value=\"" + overflowing + "\"/>") },
+        { "a parameter's child one level deeper",
+          withExtra ("<EXTRA><PARAM id=\"gain\" value=\"" + overflowing + "\"/></EXTRA>") },
+        { "another attribute of a parameter's child",
+          replaceAll (otherStateXml, "value=\"-3.25\"", "value=\"-3.25\" note=\"" + overflowing + "\"") },
+        { "an attribute of the root",
+          replaceAll (otherStateXml, "<PARAMETERS>", "<PARAMETERS value=\"" + overflowing + "\">") },
+        { "text in a parameter's child",
+          replaceAll (otherStateXml, "value=\"-3.25\"/>", "value=\"-3.25\">" + overflowing + "</PARAM>") },
+    };
+
+    for (const auto& [description, text] : notRead)
+    {
+        SCOPED_TRACE (description);
+        ProcessorWithKnownState known;
+        restoreState (known.processor, blobAround (text));
+        EXPECT_EQ (rawValues (known.processor), otherStateValues);
+    }
+}
+
+//==============================================================================
+// Limits on what a restored text may hold: the framework's reader and save take more than
+// linear time over many attributes or references, and recurse once per nesting level. A
+// state saves far less; whatever a restore takes, its save is taken again.
+namespace
+{
+struct RestoreOutcome
+{
+    bool taken = false;
+    bool saveTaken = false; // and giving the same parameters
+};
+
+// Restores the text into a processor in the known state, then what that processor saves into
+// a second one. A restore that ignores a blob leaves the processor its tree.
+RestoreOutcome restoreThenRestoreItsSave (const std::string& text)
+{
+    RestoreOutcome outcome;
+    ProcessorWithKnownState first;
+    const auto firstTree = first.processor.valueTreeState.state;
+    restoreState (first.processor, blobAround (text));
+    outcome.taken = first.processor.valueTreeState.state != firstTree;
+
+    if (!outcome.taken)
+    {
+        first.expectUnchanged();
+        return outcome;
+    }
+
+    ProcessorWithKnownState second;
+    const auto secondTree = second.processor.valueTreeState.state;
+    restoreState (second.processor, saveState (first.processor));
+    outcome.saveTaken = second.processor.valueTreeState.state != secondTree
+                        && rawValues (second.processor) == rawValues (first.processor);
+    return outcome;
+}
+
+// `count` attributes named a<first>, a<first + 1>, ... with empty values, each after a blank.
+std::string numberedAttributes (int count, int first = 0)
+{
+    std::string text;
+
+    for (int i = first; i < first + count; ++i)
+        text += " a" + std::to_string (i) + "=\"\"";
+
+    return text;
+}
+
+std::string repeated (const std::string& piece, int count)
+{
+    std::string text;
+
+    for (int i = 0; i < count; ++i)
+        text += piece;
+
+    return text;
+}
+
+// The other state with the attributes added to its root element.
+std::string otherStateWithRootAttributes (const std::string& attributes)
+{
+    return replaceAll (otherStateXml, "<PARAMETERS>", "<PARAMETERS" + attributes + ">");
+}
+
+void expectTakenWithItsSave (const std::string& text)
+{
+    const auto outcome = restoreThenRestoreItsSave (text);
+    EXPECT_TRUE (outcome.taken);
+    EXPECT_TRUE (outcome.saveTaken);
+}
+
+void expectIgnored (const std::string& text)
+{
+    EXPECT_FALSE (restoreThenRestoreItsSave (text).taken);
+}
+} // namespace
+
+TEST (State, AttributesBeyondTheLimitAreIgnoredNotCountingIdsAndValues)
+{
+    constexpr int most = StateText::mostAttributes;
+
+    expectTakenWithItsSave (otherStateWithRootAttributes (numberedAttributes (most)));
+    expectIgnored (otherStateWithRootAttributes (numberedAttributes (most + 1)));
+
+    // Counted over the whole text, not per element.
+    const auto spread = [] (int onRoot, int onChild)
+    {
+        return replaceAll (otherStateWithRootAttributes (numberedAttributes (onRoot)),
+                           "</PARAMETERS>",
+                           "<EXTRA" + numberedAttributes (onChild, onRoot) + "/></PARAMETERS>");
+    };
+
+    expectTakenWithItsSave (spread (most / 2, most / 2));
+    expectIgnored (spread (most / 2, most / 2 + 1));
+    expectIgnored (spread (1, most));
+
+    // A save adds an id and a value for every parameter missing, so those are not counted: the
+    // limit reached with the six parameters' own, and further children's, and only one
+    // parameter present.
+    std::vector<std::string> children { paramElement ("gain", "-3.25") };
+
+    for (int i = 0; i < 200; ++i)
+        children.push_back (paramElement ("other" + std::to_string (i), "1"));
+
+    expectTakenWithItsSave (
+        replaceAll (treeText (children), "<PARAMETERS>", "<PARAMETERS" + numberedAttributes (most) + ">"));
+}
+
+TEST (State, AValueWithMoreReferencesThanTheLimitIsIgnored)
+{
+    constexpr int most = StateText::mostReferencesPerValue;
+
+    // Characters the framework's writer writes as references count whether they are
+    // references or not, so that a save of a value taken is taken again.
+    struct Case
+    {
+        const char* description;
+        std::string character;
+    };
+
+    const Case counted[] {
+        { "a reference to a character outside ASCII", "&#233;" },
+        { "a reference to a letter", "&#65;" },
+        { "a named reference", "&amp;" },
+        { "a character outside ASCII, two bytes", "\xc3\xa9" },
+        { "a character outside ASCII, four bytes", "\xf0\x9f\x8e\xb5" },
+        { "a tab", "\t" },
+        { "a line feed", "\n" },
+        { "a '>'", ">" },
+        { "a '\"' between single quotes", "\"" },
+        { "a '^'", "^" },
+        { "a '`'", "`" },
+    };
+
+    for (const auto& c : counted)
+    {
+        SCOPED_TRACE (c.description);
+        const auto value = [&c] (int count) { return " note='x" + repeated (c.character, count) + "x'"; };
+        expectTakenWithItsSave (otherStateWithRootAttributes (value (most)));
+        expectIgnored (otherStateWithRootAttributes (value (most + 1)));
+    }
+
+    // Counted together, per value.
+    const auto mixed = repeated ("&#233;\xc3\xa9>", most / 3);
+    expectTakenWithItsSave (otherStateWithRootAttributes (" note=\"" + mixed + "\" other=\"" + mixed + "\""));
+    expectIgnored (otherStateWithRootAttributes (" note=\"" + mixed + "&lt;&gt;\""));
+
+    // The writer's plain characters are not counted, nor are references in text.
+    const std::string plain =
+        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 .,;:-()_+=?!$#@[]/|*%~{}'\\";
+    expectTakenWithItsSave (otherStateWithRootAttributes (" note=\"" + repeated (plain, 200) + "\""));
+    expectTakenWithItsSave (
+        replaceAll (otherStateXml, "</PARAMETERS>", repeated ("&#233;", 10000) + "</PARAMETERS>"));
+}
+
+// A restored state is saved with an element for every parameter, so a tree that lacks some
+// counts them against the element limit: its save must be taken again. (The fuzz input
+// regressions/state/elements-at-the-limit-without-parameters: 255 stray children were
+// restored and saved with the six parameters added, and that save was refused.)
+TEST (State, ParametersASaveAddsCountAgainstTheElementLimit)
+{
+    const auto strayChildren = [] (int count, std::vector<std::string> children)
+    {
+        for (int i = 0; i < count; ++i)
+            children.push_back ("<EXTRA/>");
+
+        return treeText (children);
+    };
+
+    constexpr int most = StateText::mostElements;
+
+    // The root and its children, and the six parameters' elements a save adds.
+    expectTakenWithItsSave (strayChildren (most - 1 - 6, {}));
+    expectIgnored (strayChildren (most - 1 - 5, {}));
+
+    // One parameter present: five are added.
+    expectTakenWithItsSave (strayChildren (most - 2 - 5, { paramElement ("gain", "-3.25") }));
+    expectIgnored (strayChildren (most - 2 - 4, { paramElement ("gain", "-3.25") }));
+
+    // A parameter's child of another type counts as present; one in another letter case does not.
+    expectTakenWithItsSave (strayChildren (most - 2 - 5, { "<OTHER id=\"gain\" value=\"1\"/>" }));
+    expectIgnored (strayChildren (most - 2 - 5, { "<PARAM id=\"GAIN\" value=\"1\"/>" }));
 }

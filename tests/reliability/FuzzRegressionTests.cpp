@@ -287,9 +287,10 @@ TEST (StateFindings, TextEndingInACharacterReferenceIsIgnored)
 }
 
 // The framework reads a number's exponent digit by digit into a 32-bit integer, which
-// overflows from ten significant digits on: a parameter value with such an exponent makes
-// the tree no state of ours. With fewer the value is read as usual.
-TEST (StateFindings, AParameterValueWithAnExponentOfTenDigitsIsIgnored)
+// overflows past 2147483647 (the fuzz input regressions/state/exponent-of-eleven-digits): a
+// parameter value whose exponent gets there makes the tree no state of ours. Below that, or
+// where the reading never reaches the exponent, the value is read as usual.
+TEST (StateFindings, AParameterValueWhoseExponentOverflowsIsIgnored)
 {
     using ProcessorTestSupport::blobAround;
 
@@ -300,8 +301,7 @@ TEST (StateFindings, AParameterValueWithAnExponentOfTenDigitsIsIgnored)
         return blobAround (text.replace (at, 7, "\"" + value + "\""));
     };
 
-    for (const char* value :
-         { "1e1234567890", "7e7700000040", "-1E+9999999999", "5e-00000000001234567890", "3 e12345678901" })
+    for (const char* value : { "7e7700000040", "-1E+9999999999", "5e-00000000002147483648", "3e12345678901" })
     {
         SCOPED_TRACE (value);
         EXPECT_EQ (restoredFrom (withGain (value)), startValues);
@@ -313,4 +313,15 @@ TEST (StateFindings, AParameterValueWithAnExponentOfTenDigitsIsIgnored)
     EXPECT_EQ (restoredFrom (withGain ("1e000000000000001")), expected);
     expected[3] = -2.5f;
     EXPECT_EQ (restoredFrom (withGain ("-25e-000000000000001")), expected);
+
+    // Ten digits that fit: infinity, which leaves the gain as it was; and 5 * 10^-1234567890, 0.
+    // With a blank before the 'e' the exponent is never read: 3.
+    for (const auto& [value, gain] : { std::pair { "1e1234567890", startValues[3] },
+                                       std::pair { "5e-00000000001234567890", 0.0f },
+                                       std::pair { "3 e12345678901", 3.0f } })
+    {
+        SCOPED_TRACE (value);
+        expected[3] = gain;
+        EXPECT_EQ (restoredFrom (withGain (value)), expected);
+    }
 }

@@ -533,6 +533,14 @@ TEST (State, DuplicatedMissingAndStrayEntriesLeaveEveryParameterFiniteAndInRange
 // infinity or NaN leaves the parameter as it was.)
 TEST (State, AValueIsRefusedOnlyWhereTheFrameworksReadingOverflowsItsExponent)
 {
+    // The framework's MinGW build, which makes the Windows plug-in, reads numbers with a
+    // digit loop of its own.
+#if JUCE_MINGW
+    constexpr bool readsLikeMinGW = true;
+#else
+    constexpr bool readsLikeMinGW = false;
+#endif
+
     enum class Outcome
     {
         ignored,    // the whole blob
@@ -591,6 +599,17 @@ TEST (State, AValueIsRefusedOnlyWhereTheFrameworksReadingOverflowsItsExponent)
         // An 'e' without exponent digits: the number before it.
         { "2e+-2147483648", Outcome::readAs, 2.0f },
         { "2e 2147483648", Outcome::readAs, 2.0f },
+
+        // The Windows build's reading scales the fraction by the exponent less the digits
+        // after the point, and negates that: it overflows below the smallest int, and at it
+        // unless the fraction is zero. Elsewhere these are tiny numbers.
+        { "0.05e-2147483647", readsLikeMinGW ? Outcome::ignored : Outcome::readAs, 0.0f },
+        { "0.5e-2147483647", readsLikeMinGW ? Outcome::ignored : Outcome::readAs, 0.0f },
+        // The digit after the 18 significant ones rounds the fraction up from zero, or not.
+        { "-3.000000000000000009e-2147483631", readsLikeMinGW ? Outcome::ignored : Outcome::readAs, 0.0f },
+        { "3.000000000000000004e-2147483631", Outcome::readAs, 0.0f },
+        { "0.0e-2147483647", Outcome::readAs, 0.0f },
+        { "5.5e-2147483646", Outcome::readAs, 0.0f },
     };
 
     for (const auto& c : cases)

@@ -11,6 +11,7 @@
 //
 //   velmora_state_benchmark [seconds per case and side]     (default 1)
 
+#include "common/StateBlob.h"
 #include "processor/ParameterIDs.h"
 #include "processor/PluginProcessor.h"
 #include "processor/StateText.h"
@@ -29,6 +30,8 @@
 
 namespace
 {
+using StateBlob::blobAround;
+
 const std::string declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
 
 // The six parameter elements as a save writes them.
@@ -49,21 +52,6 @@ std::string stateText (const std::string& rootAttributes, const std::string& con
 {
     return declaration + "<PARAMETERS" + rootAttributes + ">" + content + parameterElements()
            + "</PARAMETERS>";
-}
-
-// The framework's state blob: "VC2!", the text's length (32 bits, little-endian), the text
-// and a zero byte.
-std::vector<std::uint8_t> blobAround (const std::string& text)
-{
-    std::vector<std::uint8_t> blob { 'V', 'C', '2', '!' };
-    const auto length = static_cast<std::uint32_t> (text.size());
-
-    for (int shift = 0; shift < 32; shift += 8)
-        blob.push_back (static_cast<std::uint8_t> (length >> shift));
-
-    blob.insert (blob.end(), text.begin(), text.end());
-    blob.push_back (0);
-    return blob;
 }
 
 std::string repeated (const std::string& piece, size_t count)

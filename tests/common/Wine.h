@@ -5,15 +5,7 @@
 // cancelled in the middle), where Wine's stand-ins for Windows' own libraries behave
 // differently; those tests say so where they ask.
 
-#if defined(_WIN32)
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
-#endif
+#include "common/SharedLibrary.h"
 
 namespace Wine
 {
@@ -21,8 +13,7 @@ inline bool isRunning()
 {
 #if defined(_WIN32)
     // Wine's ntdll exports its version; Windows' does not.
-    const auto ntdll = GetModuleHandleA ("ntdll.dll");
-    return ntdll != nullptr && GetProcAddress (ntdll, "wine_get_version") != nullptr;
+    return SharedLibrary::find (SharedLibrary::open ("ntdll.dll"), "wine_get_version") != nullptr;
 #else
     return false;
 #endif

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/MessageLoop.h"
+#include "common/StateBlob.h"
 #include "processor/ParameterIDs.h"
 #include "processor/PluginProcessor.h"
 
@@ -18,6 +19,8 @@
 // does, and the six working settings as one comparable value.
 namespace ProcessorTestSupport
 {
+using StateBlob::blobAround;
+
 // The values of the six parameters in host order, in their own units
 // (dB for the four float parameters, the choice index for the two choices).
 using ParameterValues = std::array<float, 6>;
@@ -192,21 +195,6 @@ inline std::vector<std::uint8_t> saveState (CompressorAudioProcessor& processor)
 inline void restoreState (CompressorAudioProcessor& processor, const std::vector<std::uint8_t>& blob)
 {
     processor.setStateInformation (blob.empty() ? nullptr : blob.data(), static_cast<int> (blob.size()));
-}
-
-// The framework's state blob built by hand around any text: "VC2!", the 32-bit
-// little-endian length, the text and one zero byte.
-inline std::vector<std::uint8_t> blobAround (const std::string& text)
-{
-    std::vector<std::uint8_t> blob { 'V', 'C', '2', '!' };
-    const auto length = static_cast<std::uint32_t> (text.size());
-
-    for (int shift = 0; shift < 32; shift += 8)
-        blob.push_back (static_cast<std::uint8_t> (length >> shift));
-
-    blob.insert (blob.end(), text.begin(), text.end());
-    blob.push_back (0);
-    return blob;
 }
 
 inline void setLengthField (std::vector<std::uint8_t>& blob, std::uint32_t length)

@@ -15,7 +15,7 @@ toolchain="$PWD/cmake/toolchains/x86_64-w64-mingw32.cmake"
 packages=(libpng1.6 libjpeg-turbo)
 
 if [ -f "$stamp" ]; then
-    echo "windows deps: already built ($(tr '\n' ' ' < "$stamp"))"
+    echo "windows deps: already built ($(paste -sd ' ' "$stamp"))"
     exit 0
 fi
 
@@ -113,4 +113,4 @@ done > "$stamp"
 
 # Only the installed prefix is needed from here on.
 rm -rf "$root/src" "$root/build-png" "$root/build-jpeg" "$root/apt/cache"
-echo "windows deps: built $(tr '\n' ' ' < "$stamp")into $prefix"
+echo "windows deps: built $(paste -sd ' ' "$stamp") into $prefix"

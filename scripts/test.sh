@@ -89,13 +89,14 @@ run_fuzz() {
         cp fuzz/regressions/"$target"/* "$work/$target/corpus/" 2> /dev/null || true
 
         # bytes: a state blob several times the size of a real one; 4096-sample blocks
-        # runs: about a minute's worth on this project's machines. With a fixed seed and a
-        # fixed number of inputs a run is repeatable: CI explores exactly what a developer's
-        # run explored, and a finding there is one here too. VELMORA_FUZZ_SEED=0 lets
-        # libFuzzer pick a new seed for a longer, exploring run.
+        # runs: well within the minute on this project's machines (a state input costs two
+        # restores and two saves), so that the count, not the clock, ends the run. With a
+        # fixed seed and a fixed number of inputs a run is repeatable: CI explores what a
+        # developer's run explored, and a finding there is one here too. VELMORA_FUZZ_SEED=0
+        # lets libFuzzer pick a new seed for a longer, exploring run.
         if [ "$target" = state ]; then
             max_len=8192
-            runs="${VELMORA_FUZZ_STATE_RUNS:-120000}"
+            runs="${VELMORA_FUZZ_STATE_RUNS:-60000}"
         else
             max_len=32768
             runs="${VELMORA_FUZZ_PROCESS_RUNS:-50000}"

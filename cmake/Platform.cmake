@@ -17,13 +17,6 @@ if(WIN32)
     target_link_libraries(VelmoraPlatformLibraries INTERFACE PNG::PNG JPEG::JPEG ZLIB::ZLIB)
 endif()
 
-# The folder inside a VST3 bundle that holds the module, as the framework names it.
-if(WIN32)
-    set(VELMORA_VST3_ARCHITECTURE_FOLDER "x86_64-win")
-else()
-    set(VELMORA_VST3_ARCHITECTURE_FOLDER "x86_64-linux")
-endif()
-
 # velmora_runtime_path(<variable> <path>): a build-tree path as the test programs see it
 # when they run. Programs of the Windows build run under Wine, which shows the Linux file
 # system as drive Z:, so an absolute path gets that drive in front.

@@ -9,24 +9,34 @@
 
 namespace
 {
+// The two properties of a parameter's child in the state tree, made once, when first used.
+const juce::Identifier& idProperty()
+{
+    static const juce::Identifier id ("id");
+    return id;
+}
+
+const juce::Identifier& valueProperty()
+{
+    static const juce::Identifier value ("value");
+    return value;
+}
+
 // A restored tree may come from anywhere: a hand-edited project, another version, a
 // damaged file. Values that are out of range are brought into range by the parameters
 // themselves; a value that is not a finite number would pass straight through them,
 // so it is replaced by the parameter's current value (that parameter is left as it was).
 void replaceNonFiniteValues (juce::ValueTree& tree, juce::AudioProcessorValueTreeState& state)
 {
-    static const juce::Identifier idProperty ("id");
-    static const juce::Identifier valueProperty ("value");
-
     for (auto child : tree)
     {
-        auto* raw = state.getRawParameterValue (child.getProperty (idProperty).toString());
+        auto* raw = state.getRawParameterValue (child.getProperty (idProperty()).toString());
 
-        if (raw == nullptr || !child.hasProperty (valueProperty))
+        if (raw == nullptr || !child.hasProperty (valueProperty()))
             continue;
 
-        if (!std::isfinite (static_cast<float> (child.getProperty (valueProperty))))
-            child.setProperty (valueProperty, raw->load(), nullptr);
+        if (!std::isfinite (static_cast<float> (child.getProperty (valueProperty()))))
+            child.setProperty (valueProperty(), raw->load(), nullptr);
     }
 }
 
@@ -39,15 +49,12 @@ void replaceNonFiniteValues (juce::ValueTree& tree, juce::AudioProcessorValueTre
 // and no other text is read as a number. A save writes exponents of at most three digits.
 bool readsAnOverflowingExponent (const juce::ValueTree& root, juce::AudioProcessorValueTreeState& state)
 {
-    static const juce::Identifier idProperty ("id");
-    static const juce::Identifier valueProperty ("value");
-
     for (const auto& child : root)
     {
-        if (state.getRawParameterValue (child.getProperty (idProperty).toString()) == nullptr)
+        if (state.getRawParameterValue (child.getProperty (idProperty()).toString()) == nullptr)
             continue;
 
-        const auto& value = child.getProperty (valueProperty);
+        const auto& value = child.getProperty (valueProperty());
 
         if (value.isString() && NumberText::exponentOverflows (value.toString().getCharPointer()))
             return true;
@@ -61,8 +68,6 @@ bool readsAnOverflowingExponent (const juce::ValueTree& root, juce::AudioProcess
 // takes could not be restored from its own save: it is refused now instead.
 bool savesMoreElementsThanARestoreTakes (const juce::ValueTree& root)
 {
-    static const juce::Identifier idProperty ("id");
-
     int elements = 0;
     std::vector<juce::ValueTree> pending { root };
 
@@ -81,7 +86,7 @@ bool savesMoreElementsThanARestoreTakes (const juce::ValueTree& root)
         const auto hasChild = std::any_of (root.begin(),
                                            root.end(),
                                            [id] (const juce::ValueTree& child)
-                                           { return child.getProperty (idProperty).toString() == id; });
+                                           { return child.getProperty (idProperty()).toString() == id; });
 
         if (!hasChild)
             ++elements;

@@ -318,8 +318,7 @@ private:
 // (it would run code that is about to be unmapped), even when its server never answered.
 TEST (UpdateCheckShutdown, NoThreadOutlivesTheFramework)
 {
-    Environment::set ("no_proxy", "127.0.0.1");
-    Environment::set ("NO_PROXY", "127.0.0.1");
+    reachLoopbackDirectly();
 
     LocalHttpServer server ({ {}, 0, true });
     ASSERT_TRUE (server.isListening());

@@ -26,18 +26,20 @@ inline bool runMessageLoopUntil (const std::function<bool()>& condition)
     return MessageLoop::runUntil (condition, safetyNetMs);
 }
 
+// The loopback server must be reached directly, whatever proxy the machine uses.
+inline void reachLoopbackDirectly()
+{
+    Environment::set ("no_proxy", "127.0.0.1");
+    Environment::set ("NO_PROXY", "127.0.0.1");
+}
+
 // A processor whose window is opened the way a host opens it, with the version check
 // pointed at a server of the test's choice; nothing else about the check differs from
 // the shipped one.
 class WindowFixture : public ::testing::Test
 {
 protected:
-    WindowFixture()
-    {
-        // The loopback server must be reached directly, whatever proxy the machine uses.
-        Environment::set ("no_proxy", "127.0.0.1");
-        Environment::set ("NO_PROXY", "127.0.0.1");
-    }
+    WindowFixture() { reachLoopbackDirectly(); }
 
     ~WindowFixture() override
     {

@@ -81,7 +81,7 @@ run_fuzz() {
     work="$(mktemp -d)"
 
     local target max_len runs
-    local -a pids=()
+    local -a pids=() planned=()
 
     for target in state process; do
         mkdir -p "$work/$target/corpus" "$work/$target/findings"
@@ -89,10 +89,15 @@ run_fuzz() {
         cp fuzz/regressions/"$target"/* "$work/$target/corpus/" 2> /dev/null || true
 
         # bytes: a state blob several times the size of a real one; 4096-sample blocks
-        # runs: well within the minute on this project's machines (a state input costs two
-        # restores and two saves), so that the count, not the clock, ends the run. With a
-        # fixed seed and a fixed number of inputs a run is repeatable: CI explores what a
-        # developer's run explored, and a finding there is one here too. VELMORA_FUZZ_SEED=0
+        # runs: about what a quiet machine gets through in the minute (a state input costs
+        # two restores and two saves; on quiet cores the state run takes 30 to 35 s, the
+        # process run mostly 37 to 52 s, once past 60). The clock bounds the stage, and
+        # where it ends a run first, as it does on a slow or busy machine (2 busy cores:
+        # about 34,000 state and 17,000 process inputs), the stage's line says so. The fixed
+        # seed makes runs alike, not the same: coverage feedback depends on timing (the
+        # framework collects its string pool on a timer) and on the order the corpus folder
+        # is read in, so two runs of one seed explore different inputs even on one machine,
+        # and a finding is printed as bytes to be restored anywhere. VELMORA_FUZZ_SEED=0
         # lets libFuzzer pick a new seed for a longer, exploring run.
         if [ "$target" = state ]; then
             max_len=8192
@@ -101,6 +106,7 @@ run_fuzz() {
             max_len=32768
             runs="${VELMORA_FUZZ_PROCESS_RUNS:-50000}"
         fi
+        planned+=("$runs")
 
         ASAN_OPTIONS="halt_on_error=1:abort_on_error=1:detect_leaks=1" \
         UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1" \
@@ -112,11 +118,18 @@ run_fuzz() {
         pids+=($!)
     done
 
-    local failed=0 i=0
+    local failed=0 i=0 executed
 
     for target in state process; do
         if wait "${pids[$i]}"; then
-            echo "fuzz $target: no findings, $(grep -m1 -o 'number_of_executed_units: *[0-9]*' "$work/$target/log" | grep -o '[0-9]*$') inputs run"
+            # libFuzzer stops at the first of -runs and -max_total_time; fewer inputs than
+            # asked for means the clock ended the run.
+            executed="$(grep -m1 -o 'number_of_executed_units: *[0-9]*' "$work/$target/log" | grep -o '[0-9]*$' || true)"
+            if [ "${executed:-0}" -ge "${planned[$i]}" ]; then
+                echo "fuzz $target: no findings, $executed inputs run"
+            else
+                echo "fuzz $target: no findings, ${executed:-0} of ${planned[$i]} inputs run, time limit reached"
+            fi
         else
             failed=1
             echo "fuzz $target: FINDING (inputs in $work/$target/findings)" >&2

@@ -10,6 +10,7 @@
 // holding the last values the host set. Built with ThreadSanitizer, any data race is a
 // report, and a report stops the program.
 
+#include "common/MessageLoop.h"
 #include "editor/PluginEditor.h"
 #include "editor/UpdateCheck.h"
 #include "processor/ParameterIDs.h"
@@ -28,15 +29,9 @@
 #include <thread>
 #include <vector>
 
-namespace juce
-{
-// The framework's one-message step of its dispatch loop (the timed loop itself is compiled
-// out in builds without modal loops).
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce
-
 namespace
 {
+using MessageLoop::deliverPendingMessages;
 using Clock = std::chrono::steady_clock;
 using RawValues = std::array<float, 6>; // host order; dB, or the choice index
 
@@ -92,14 +87,6 @@ void pumpMessagesFor (std::chrono::milliseconds duration)
     while (Clock::now() < end)
         if (!juce::dispatchNextMessageOnSystemQueue (true))
             std::this_thread::sleep_for (std::chrono::milliseconds (1));
-}
-
-// Every message already posted, and those they post in turn; a timer not yet due stays.
-void deliverPendingMessages()
-{
-    for (int i = 0; i < 100000 && juce::dispatchNextMessageOnSystemQueue (true); ++i)
-    {
-    }
 }
 
 //==============================================================================

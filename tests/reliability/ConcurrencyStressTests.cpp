@@ -32,6 +32,7 @@
 namespace
 {
 using MessageLoop::deliverPendingMessages;
+using MessageLoop::runFor;
 using Clock = std::chrono::steady_clock;
 using RawValues = std::array<float, 6>; // host order; dB, or the choice index
 
@@ -78,15 +79,6 @@ RawValues rawValues (CompressorAudioProcessor& processor)
         values[i] = processor.valueTreeState.getRawParameterValue (ParameterIDs::inHostOrder[i])->load();
 
     return values;
-}
-
-void pumpMessagesFor (std::chrono::milliseconds duration)
-{
-    const auto end = Clock::now() + duration;
-
-    while (Clock::now() < end)
-        if (!juce::dispatchNextMessageOnSystemQueue (true))
-            std::this_thread::sleep_for (std::chrono::milliseconds (1));
 }
 
 //==============================================================================
@@ -384,7 +376,7 @@ void runOneEditor (CompressorAudioProcessor& processor,
 
     while (Clock::now() < end)
     {
-        pumpMessagesFor (std::chrono::milliseconds (1 + random() % 8));
+        runFor ((int) (1 + random() % 8));
 
         if (random() % 3 == 0)
             moveAControl (*editor, random, activity);
@@ -448,7 +440,7 @@ TEST (ConcurrencyStress, AudioHostAndMessageThreadsAtOnce)
 
             // Now and then no window for a while: the processor on its own.
             if (random() % 4 == 0)
-                pumpMessagesFor (std::chrono::milliseconds (random() % 50));
+                runFor ((int) (random() % 50));
         }
 
         // The hand-over: the host stops automating, the message thread opens one more editor
@@ -467,7 +459,7 @@ TEST (ConcurrencyStress, AudioHostAndMessageThreadsAtOnce)
 
         while (!host.done.load() && Clock::now() < deadline)
         {
-            pumpMessagesFor (std::chrono::milliseconds (5));
+            runFor (5);
             paintIntoImage (*editor, activity);
         }
 
@@ -528,7 +520,7 @@ TEST (ConcurrencyStress, AudioHostAndMessageThreadsAtOnce)
     const auto deadline = Clock::now() + handOverDeadline;
 
     while (UpdateCheck::getNumPendingAnswers() > 0 && Clock::now() < deadline)
-        pumpMessagesFor (std::chrono::milliseconds (5));
+        runFor (5);
 
     UpdateCheck::setServerForTesting ({});
 }

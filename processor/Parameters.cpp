@@ -1,17 +1,28 @@
+#include "processor/FiniteParameters.h"
 #include "processor/ParameterIDs.h"
 #include "processor/PluginProcessor.h"
 
 juce::AudioProcessorValueTreeState::ParameterLayout CompressorAudioProcessor::createParameterLayout()
 {
     // Host order: the order of this list. Every float parameter moves in 0.01 dB steps
-    // on a linear range; no unit label, no text functions of our own.
+    // on a linear range; no unit label, no text functions of our own. Both kinds are the
+    // framework's, ignoring a value that is not a number (FiniteParameters.h).
     auto makeDb = [] (const char* id, const char* name, float minDb, float maxDb, float defaultDb)
     {
-        return std::make_unique<juce::AudioParameterFloat> (
-            juce::ParameterID { id, 0 },
-            name,
-            juce::NormalisableRange<float> (minDb, maxDb, 0.01f),
-            defaultDb);
+        return std::make_unique<FiniteFloatParameter> (juce::ParameterID { id, 0 },
+                                                       name,
+                                                       minDb,
+                                                       maxDb,
+                                                       defaultDb);
+    };
+
+    auto makeChoice =
+        [] (const char* id, const char* name, const juce::StringArray& choices, int defaultIndex)
+    {
+        return std::make_unique<FiniteChoiceParameter> (juce::ParameterID { id, 0 },
+                                                        name,
+                                                        choices,
+                                                        defaultIndex);
     };
 
     std::vector<std::unique_ptr<juce::RangedAudioParameter>> parameters;
@@ -20,15 +31,12 @@ juce::AudioProcessorValueTreeState::ParameterLayout CompressorAudioProcessor::cr
     parameters.push_back (makeDb (ParameterIDs::lowValue, "Downlift", 0.0f, 6.0f, 0.0f));
     parameters.push_back (makeDb (ParameterIDs::gain, "Gain", -12.0f, 12.0f, 0.0f));
     parameters.push_back (
-        std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { ParameterIDs::curveMode, 0 },
-                                                      "CurveMode",
-                                                      juce::StringArray { "Linear", "Quadratic", "Bezier" },
-                                                      1));
-    parameters.push_back (std::make_unique<juce::AudioParameterChoice> (
-        juce::ParameterID { ParameterIDs::backColor, 0 },
-        "BackColor",
-        juce::StringArray { "Vibrato", "Crescendo", "Rhapsody", "Staccato", "Tremolo", "Arpeggio" },
-        0));
+        makeChoice (ParameterIDs::curveMode, "CurveMode", { "Linear", "Quadratic", "Bezier" }, 1));
+    parameters.push_back (
+        makeChoice (ParameterIDs::backColor,
+                    "BackColor",
+                    { "Vibrato", "Crescendo", "Rhapsody", "Staccato", "Tremolo", "Arpeggio" },
+                    0));
 
     return { parameters.begin(), parameters.end() };
 }

@@ -24,8 +24,9 @@ const juce::Identifier& valueProperty()
 
 // A restored tree may come from anywhere: a hand-edited project, another version, a
 // damaged file. Values that are out of range are brought into range by the parameters
-// themselves; a value that is not a finite number would pass straight through them,
-// so it is replaced by the parameter's current value (that parameter is left as it was).
+// themselves, and a parameter ignores NaN; but the tree keeps the text it was given until
+// the parameter changes, so a save could write "nan" or "inf" back. Such a value is
+// replaced by the parameter's current value in the tree (that parameter is left as it was).
 void replaceNonFiniteValues (juce::ValueTree& tree, juce::AudioProcessorValueTreeState& state)
 {
     for (auto child : tree)

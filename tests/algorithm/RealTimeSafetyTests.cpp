@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <vector>
 
 using ProcessorHarness::bitsOf;
@@ -85,6 +86,33 @@ TEST (RealTimeSafety, ProcessBlockAllocatesNothingFromTheFirstBlockOn)
         }
 
         EXPECT_EQ (allocations, 0u);
+    }
+}
+
+// A host's parameter change arrives with the processing call, on the audio thread, and goes
+// through the parameter, its range and the processor's listener to the working settings:
+// whatever the value, NaN and infinities included, none of that takes memory.
+TEST (RealTimeSafety, HostParameterChangesAllocateNothing)
+{
+    CompressorAudioProcessor processor;
+    const float values[] { 0.0f,
+                           0.37f,
+                           1.0f,
+                           std::numeric_limits<float>::quiet_NaN(),
+                           std::numeric_limits<float>::infinity(),
+                           -std::numeric_limits<float>::infinity(),
+                           0.81f };
+
+    for (auto* parameter : processor.getParameters())
+    {
+        SCOPED_TRACE (parameter->getName (100).toStdString());
+
+        for (const auto value : values)
+        {
+            AllocationCounter::Scope scope;
+            parameter->setValueNotifyingHost (value);
+            EXPECT_EQ (scope.allocations(), 0u) << value;
+        }
     }
 }
 

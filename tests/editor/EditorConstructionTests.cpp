@@ -1,9 +1,14 @@
 #include "EditorTestSupport.h"
 #include "common/VersionLine.h"
+#include "processor/ProcessorTestSupport.h"
 
+#include <array>
+#include <limits>
 #include <thread>
 
 using namespace EditorTestSupport;
+using ProcessorTestSupport::rawValues;
+using ProcessorTestSupport::workingSettings;
 
 namespace
 {
@@ -310,4 +315,128 @@ TEST_F (EditorConstruction, WorkingSettingsOutliveTheEditor)
     EXPECT_EQ (processor.thresholdDb.load(), -12.0f);
     EXPECT_EQ (processor.downliftDb.load(), 4.5f);
     EXPECT_EQ (processor.curveModeId.load(), 3);
+}
+
+//==============================================================================
+// A host's NaN with the editor open. The parameter's listeners are handed the host's number
+// as it came: the editor's attachments convert it themselves, at once when it arrives on the
+// message thread (an edit controller's change) and with a message of their own when it
+// arrives on another (a processing call's change). The controls keep their values, and the
+// message loop settles: no control moves, so none posts another update of itself.
+namespace
+{
+// Counts every value change of the four knobs and both menus.
+class ControlChangeCounter
+    : public juce::Slider::Listener
+    , public juce::ComboBox::Listener
+{
+public:
+    explicit ControlChangeCounter (CompressorAudioProcessorEditor& e)
+        : editor (e)
+    {
+        for (auto* knob : knobs())
+            knob->addListener (this);
+
+        editor.curveModeBox.addListener (this);
+        editor.backColorBox.addListener (this);
+    }
+
+    ~ControlChangeCounter() override
+    {
+        for (auto* knob : knobs())
+            knob->removeListener (this);
+
+        editor.curveModeBox.removeListener (this);
+        editor.backColorBox.removeListener (this);
+    }
+
+    void sliderValueChanged (juce::Slider*) override { ++changes; }
+    void comboBoxChanged (juce::ComboBox*) override { ++changes; }
+
+    int changes = 0;
+
+private:
+    std::array<juce::Slider*, 4> knobs()
+    {
+        return { &editor.ceilingSlider, &editor.thresholdSlider, &editor.downliftSlider, &editor.gainSlider };
+    }
+
+    CompressorAudioProcessorEditor& editor;
+};
+
+// What the controls show: the four knobs' values and both menus' item IDs.
+std::array<double, 6> controlValues (const CompressorAudioProcessorEditor& e)
+{
+    return { e.ceilingSlider.getValue(),
+             e.thresholdSlider.getValue(),
+             e.downliftSlider.getValue(),
+             e.gainSlider.getValue(),
+             (double) e.curveModeBox.getSelectedId(),
+             (double) e.backColorBox.getSelectedId() };
+}
+
+class EditorNotANumber : public EditorFixture
+{
+protected:
+    // Opens the editor on settled, non-default values, sends NaN to one parameter as a host
+    // does, and checks what that left behind. The caller closes the editor.
+    void sendNaNWithTheEditorOpen (const char* id, bool fromHostThread)
+    {
+        // 3 dB apart, so that opening moves nothing.
+        setParameter (ParameterIDs::topValue, -6.5f);
+        setParameter (ParameterIDs::midValue, -20.25f);
+        setParameter (ParameterIDs::lowValue, 2.0f);
+        setParameter (ParameterIDs::gain, -4.0f);
+        setParameter (ParameterIDs::curveMode, 2.0f);
+        setParameter (ParameterIDs::backColor, 3.0f);
+
+        auto& e = openSettledEditor();
+        const auto controls = controlValues (e);
+        const auto parameters = rawValues (processor);
+        const auto settings = workingSettings (processor);
+        ControlChangeCounter counter (e);
+
+        auto* parameter = processor.valueTreeState.getParameter (id);
+        const auto sendNaN = [parameter]
+        { parameter->setValueNotifyingHost (std::numeric_limits<float>::quiet_NaN()); };
+
+        if (fromHostThread)
+            std::thread (sendNaN).join();
+        else
+            sendNaN();
+
+        // Checked before the loop runs, which a control that took the NaN would keep going:
+        // the parameter ignored it, and on the message thread the attachments already had it.
+        ASSERT_EQ (rawValues (processor), parameters);
+
+        if (!fromHostThread)
+        {
+            ASSERT_EQ (controlValues (e), controls);
+        }
+
+        deliverPendingMessages();
+
+        EXPECT_EQ (counter.changes, 0);
+        EXPECT_EQ (controlValues (e), controls);
+        EXPECT_EQ (rawValues (processor), parameters);
+        EXPECT_EQ (workingSettings (processor), settings);
+    }
+};
+} // namespace
+
+TEST_F (EditorNotANumber, ControlsKeepTheirValuesAndTheMessageLoopSettles)
+{
+    for (const bool fromHostThread : { false, true })
+    {
+        for (const auto* id : ParameterIDs::inHostOrder)
+        {
+            SCOPED_TRACE (std::string (id)
+                          + (fromHostThread ? ", from a host thread" : ", on the message thread"));
+            sendNaNWithTheEditorOpen (id, fromHostThread);
+            closeEditor();
+
+            if (HasFatalFailure())
+                return;
+        }
+    }
 }

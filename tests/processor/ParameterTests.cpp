@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -279,4 +281,132 @@ TEST (Parameters, HostChangesAfterTheTimerTickStillReachTheWorkingSettings)
     EXPECT_EQ (workingSettings (processor), expectedWorkingSettings (rawValues (processor)));
     EXPECT_EQ (processor.curveModeId.load(), 1);
     EXPECT_EQ (processor.backColorId.load(), 6);
+}
+
+//==============================================================================
+// A value that is not a number, from any path, leaves the parameter, and with it the working
+// settings, as it was; an infinity still lands on the range's end it points to.
+TEST (Parameters, NotANumberIsIgnoredAndInfinitiesLandOnTheEnds)
+{
+    constexpr auto nan = std::numeric_limits<float>::quiet_NaN();
+    constexpr auto infinity = std::numeric_limits<float>::infinity();
+
+    // Values that are not the defaults.
+    const ParameterValues values { -24.5f, -7.25f, 3.5f, -6.0f, 2.0f, 4.0f };
+
+    for (size_t index = 0; index < 6; ++index)
+    {
+        SCOPED_TRACE (ParameterIDs::inHostOrder[index]);
+        CompressorAudioProcessor processor;
+        setParameters (processor, values);
+        const auto earlier = rawValues (processor);
+        auto& p = parameter (processor, index);
+        const auto earlierProportion = p.getValue();
+        const auto settings = workingSettings (processor);
+
+        for (const auto value : { nan, -nan })
+        {
+            p.setValueNotifyingHost (value);
+            EXPECT_EQ (rawValues (processor), earlier);
+            EXPECT_EQ (workingSettings (processor), settings);
+
+            // Both conversions give the current value, as what a host or an attachment reads.
+            EXPECT_EQ (p.convertFrom0to1 (value), earlier[index]);
+            EXPECT_EQ (p.convertTo0to1 (value), earlierProportion);
+        }
+
+        // "nan" typed as a float's value; a choice reads its text as a choice's name.
+        if (index < 4)
+        {
+            for (const char* text : { "nan", "NaN", "-nan" })
+                EXPECT_EQ (p.getValueForText (text), earlierProportion) << text;
+
+            EXPECT_EQ (p.getValueForText ("inf"), 1.0f);
+            EXPECT_EQ (p.getValueForText ("-inf"), 0.0f);
+        }
+
+        p.setValueNotifyingHost (infinity);
+        EXPECT_EQ (rawValue (processor, index), ranges[index].maximum);
+        p.setValueNotifyingHost (-infinity);
+        EXPECT_EQ (rawValue (processor, index), ranges[index].minimum);
+        expectAllFiniteAndInRange (processor);
+    }
+}
+
+namespace
+{
+// The parameter of this index as the framework makes it, with no guard of ours.
+std::unique_ptr<juce::RangedAudioParameter> frameworkParameter (size_t index)
+{
+    const auto& e = expectedParameters()[index];
+    const juce::ParameterID id { e.id, 0 };
+
+    if (e.choices.empty())
+        return std::make_unique<juce::AudioParameterFloat> (id, e.name, e.minimum, e.maximum, e.defaultValue);
+
+    juce::StringArray choices;
+
+    for (const auto* choice : e.choices)
+        choices.add (choice);
+
+    return std::make_unique<juce::AudioParameterChoice> (id, e.name, choices, (int) e.defaultValue);
+}
+
+bool sameBits (float a, float b)
+{
+    return std::memcmp (&a, &b, sizeof (float)) == 0;
+}
+} // namespace
+
+// Every number, in range or not, converts exactly as the framework's own parameter converts it:
+// what hosts and projects see of a value is unchanged by the guard.
+TEST (Parameters, NumbersConvertBitForBitAsTheFrameworksOwnParameters)
+{
+    CompressorAudioProcessor processor;
+
+    for (size_t index = 0; index < 6; ++index)
+    {
+        SCOPED_TRACE (ParameterIDs::inHostOrder[index]);
+        auto& ours = parameter (processor, index);
+        const auto theirs = frameworkParameter (index);
+
+        EXPECT_TRUE (sameBits (ours.getDefaultValue(), theirs->getDefaultValue()));
+        EXPECT_EQ (ours.getNumSteps(), theirs->getNumSteps());
+
+        // Normalised values: a fine grid across the range, its edges and beyond them.
+        std::vector<float> proportions { -1.0f,
+                                         -0.0f,
+                                         1e-7f,
+                                         0.99999994f,
+                                         1.0000001f,
+                                         2.0f,
+                                         std::numeric_limits<float>::infinity(),
+                                         -std::numeric_limits<float>::infinity() };
+
+        for (int k = 0; k <= 4000; ++k)
+            proportions.push_back ((float) k / 4000.0f);
+
+        for (const auto proportion : proportions)
+        {
+            SCOPED_TRACE (proportion);
+            ours.setValueNotifyingHost (proportion);
+            static_cast<juce::AudioProcessorParameter&> (*theirs).setValueNotifyingHost (proportion);
+
+            ASSERT_TRUE (sameBits (ours.getValue(), theirs->getValue()));
+            ASSERT_TRUE (sameBits (ours.convertFrom0to1 (proportion), theirs->convertFrom0to1 (proportion)));
+            ASSERT_EQ (ours.getText (proportion, 100), theirs->getText (proportion, 100));
+
+            const auto text = theirs->getText (proportion, 100);
+            ASSERT_TRUE (sameBits (ours.getValueForText (text), theirs->getValueForText (text))) << text;
+        }
+
+        // Values in the parameter's own unit, on and between its steps and outside its range.
+        const auto& r = ranges[index];
+
+        for (float value = r.minimum - 1.0f; value <= r.maximum + 1.0f; value += 0.0037f)
+        {
+            SCOPED_TRACE (value);
+            ASSERT_TRUE (sameBits (ours.convertTo0to1 (value), theirs->convertTo0to1 (value)));
+        }
+    }
 }

@@ -1,13 +1,18 @@
 // The built bundle loaded through the framework's own VST3 hosting layer, as a JUCE-based
-// host loads it: scanning, parameters, bus layouts, state and audio. This program does not
-// link the plug-in's code; it only knows the bundle's path.
+// host loads it: scanning, parameters, bus layouts, state and audio, and a value that is not a
+// number by every way a host sends one. This program does not link the plug-in's code; it only
+// knows the bundle's path.
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <memory>
+#include <ostream>
+#include <thread>
 #include <vector>
 
 namespace
@@ -85,17 +90,21 @@ void fillSine (juce::AudioBuffer<float>& buffer, int blockIndex, float amplitude
         }
 }
 
-// Runs blocks of a sine through the instance; returns every output sample, channel
-// after channel, block after block.
-std::vector<float>
-    processSine (juce::AudioPluginInstance& instance, int channels, int blocks, float amplitude)
+// Runs blocks of a sine through the instance, the first of them numbered firstBlock (so that
+// calls one after the other continue one sine); returns every output sample, channel after
+// channel, block after block.
+std::vector<float> processSine (juce::AudioPluginInstance& instance,
+                                int channels,
+                                int blocks,
+                                float amplitude,
+                                int firstBlock = 0)
 {
     constexpr int blockSize = 256;
     std::vector<float> output;
     juce::AudioBuffer<float> buffer (channels, blockSize);
     juce::MidiBuffer midi;
 
-    for (int block = 0; block < blocks; ++block)
+    for (int block = firstBlock; block < firstBlock + blocks; ++block)
     {
         fillSine (buffer, block, amplitude);
         instance.processBlock (buffer, midi);
@@ -341,3 +350,242 @@ TEST_F (Vst3Host, AutomatedGainReachesTheAudioWithoutAnEditor)
 
     EXPECT_GT (compared, 1000);
 }
+
+//==============================================================================
+// A value that is not a number, sent to the built bundle through the framework's VST3 hosting
+// layer by each way a host has: text typed into the host's parameter field, a normalised value
+// set by the host (which reaches the edit controller at once and the processing call with the
+// next block), the same value set from another thread (so that the processing call gets it
+// first), and a saved state holding "nan". Each is ignored: the plug-in keeps the value it had,
+// saves it, and its audio is bit for bit what that value gives.
+namespace
+{
+// The plug-in's parameter IDs in host order, as its saved state names them.
+const char* const parameterIDs[] { "topValue", "midValue", "lowValue", "gain", "curveMode", "backColor" };
+
+bool isChoice (int index)
+{
+    return index >= 4;
+}
+
+// Normalised values that a session set before the NaN arrived: none is a default, and each of
+// the five that the audio depends on shapes it.
+const float earlierValues[] { 0.25f, 0.9f, 0.5f, 0.125f, 1.0f, 0.6f };
+
+constexpr float sineAmplitude = 0.5f;
+
+// The host's saved state is XML holding each VST3 object's own state in base64: the plug-in's
+// state blob, followed by the format layer's private data, is the text of "IComponent".
+std::unique_ptr<juce::XmlElement> hostStateXml (juce::AudioPluginInstance& instance)
+{
+    juce::MemoryBlock hostState;
+    instance.getStateInformation (hostState);
+    return juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
+}
+
+juce::MemoryBlock componentStateIn (const juce::XmlElement& hostState)
+{
+    juce::MemoryBlock component;
+
+    if (auto* element = hostState.getChildByName ("IComponent"))
+        component.fromBase64Encoding (element->getAllSubText());
+
+    return component;
+}
+
+// The plug-in's parameter state as a save writes it, as one line of XML ("" if there is none).
+juce::String savedParameters (juce::AudioPluginInstance& instance)
+{
+    const auto hostState = hostStateXml (instance);
+
+    if (hostState == nullptr)
+        return {};
+
+    const auto component = componentStateIn (*hostState);
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (component.getData(), (int) component.getSize());
+    return xml == nullptr ? juce::String() : xml->toString (juce::XmlElement::TextFormat().singleLine());
+}
+
+// The instance's saved host state with the plug-in's value of one parameter written as `text`,
+// everything else (the rest of the blob, the format layer's data, the controller's state) kept.
+juce::MemoryBlock
+    hostStateWithValue (juce::AudioPluginInstance& instance, const char* parameterID, const char* text)
+{
+    auto hostState = hostStateXml (instance);
+    auto* componentElement = hostState == nullptr ? nullptr : hostState->getChildByName ("IComponent");
+
+    if (componentElement == nullptr)
+        return {};
+
+    const auto component = componentStateIn (*hostState);
+    auto parameters = juce::AudioProcessor::getXmlFromBinary (component.getData(), (int) component.getSize());
+
+    if (parameters == nullptr)
+        return {};
+
+    for (auto* child : parameters->getChildIterator())
+        if (child->getStringAttribute ("id") == parameterID)
+            child->setAttribute ("value", text);
+
+    // The blob: magic, length, text, a zero byte. What follows it is the format layer's.
+    const auto textLength =
+        juce::ByteOrder::littleEndianInt (static_cast<const char*> (component.getData()) + 4);
+    const auto blobSize = 8 + (size_t) textLength + 1;
+
+    juce::MemoryBlock newComponent;
+    juce::AudioProcessor::copyXmlToBinary (*parameters, newComponent);
+    newComponent.append (static_cast<const char*> (component.getData()) + blobSize,
+                         component.getSize() - blobSize);
+
+    componentElement->deleteAllTextElements();
+    componentElement->addTextElement (newComponent.toBase64Encoding());
+
+    juce::MemoryBlock result;
+    juce::AudioProcessor::copyXmlToBinary (*hostState, result);
+    return result;
+}
+
+// The first sample at which two outputs differ in any bit, or -1 when they are the same.
+long firstDifference (const std::vector<float>& a, const std::vector<float>& b)
+{
+    if (a.size() != b.size())
+        return 0;
+
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::memcmp (&a[i], &b[i], sizeof (float)) != 0)
+            return (long) i;
+
+    return -1;
+}
+
+enum class Path
+{
+    typedText,          // the host turns the text "nan" into a value through the plug-in
+    hostValue,          // the host sets NaN on the message thread
+    hostValueOffThread, // the host sets NaN on another thread: the processing call has it first
+    savedState,         // the host restores a state whose value reads "nan"
+};
+
+const char* describe (Path path)
+{
+    switch (path)
+    {
+        case Path::typedText:
+            return "typedText";
+        case Path::hostValue:
+            return "hostValue";
+        case Path::hostValueOffThread:
+            return "hostValueOffThread";
+        case Path::savedState:
+            return "savedState";
+    }
+
+    return "";
+}
+
+// The path's name, where a test's parameter is printed.
+void PrintTo (Path path, std::ostream* os)
+{
+    *os << describe (path);
+}
+
+class Vst3NotANumber
+    : public Vst3Host
+    , public ::testing::WithParamInterface<Path>
+{
+protected:
+    // An instance that has played a block with the earlier values set.
+    std::unique_ptr<juce::AudioPluginInstance> instanceWithEarlierValues()
+    {
+        auto instance = createInstance();
+
+        if (instance == nullptr)
+            return {};
+
+        instance->prepareToPlay (48000.0, 256);
+        const auto& parameters = instance->getParameters();
+
+        for (int i = 0; i < 6; ++i)
+            parameters[i]->setValueNotifyingHost (earlierValues[i]);
+
+        processSine (*instance, 2, 1, sineAmplitude);
+        return instance;
+    }
+
+    // Sends NaN to parameter `index` by `path`.
+    void sendNotANumber (juce::AudioPluginInstance& instance, int index)
+    {
+        auto* parameter = instance.getParameters()[index];
+        constexpr auto nan = std::numeric_limits<float>::quiet_NaN();
+
+        switch (GetParam())
+        {
+            case Path::typedText:
+                parameter->setValueNotifyingHost (parameter->getValueForText ("nan"));
+                break;
+            case Path::hostValue:
+                parameter->setValueNotifyingHost (nan);
+                break;
+            case Path::hostValueOffThread:
+                std::thread ([parameter] { parameter->setValueNotifyingHost (nan); }).join();
+                break;
+            case Path::savedState:
+            {
+                const auto state = hostStateWithValue (instance, parameterIDs[index], "nan");
+                ASSERT_GT (state.getSize(), 0u);
+                instance.setStateInformation (state.getData(), (int) state.getSize());
+                break;
+            }
+        }
+    }
+};
+} // namespace
+
+TEST_P (Vst3NotANumber, IsIgnoredByEveryParameter)
+{
+    for (int index = 0; index < 6; ++index)
+    {
+        SCOPED_TRACE (parameterIDs[index]);
+
+        auto instance = instanceWithEarlierValues();
+        auto reference = instanceWithEarlierValues();
+        ASSERT_NE (instance, nullptr);
+        ASSERT_NE (reference, nullptr);
+
+        // A choice finds its value in the text by the choice's name: no text makes it NaN.
+        if (GetParam() == Path::typedText && isChoice (index))
+        {
+            EXPECT_TRUE (std::isfinite (instance->getParameters()[index]->getValueForText ("nan")));
+            continue;
+        }
+
+        const auto earlier = savedParameters (*instance);
+        ASSERT_TRUE (earlier.contains (parameterIDs[index])) << earlier;
+        ASSERT_EQ (earlier, savedParameters (*reference));
+
+        sendNotANumber (*instance, index);
+
+        // The audio goes on bit for bit as the earlier value gives it.
+        const auto output = processSine (*instance, 2, 8, sineAmplitude, 1);
+        const auto expected = processSine (*reference, 2, 8, sineAmplitude, 1);
+        const auto difference = firstDifference (output, expected);
+        EXPECT_EQ (difference, -1) << "sample " << difference << ": " << output[(size_t) difference]
+                                   << " instead of " << expected[(size_t) difference];
+
+        // The plug-in kept the earlier value and saves it; that save restores it elsewhere.
+        EXPECT_EQ (savedParameters (*instance), earlier);
+
+        juce::MemoryBlock saved;
+        instance->getStateInformation (saved);
+        auto restored = createInstance();
+        ASSERT_NE (restored, nullptr);
+        restored->setStateInformation (saved.getData(), (int) saved.getSize());
+        EXPECT_EQ (savedParameters (*restored), earlier);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Paths,
+    Vst3NotANumber,
+    ::testing::Values (Path::typedText, Path::hostValue, Path::hostValueOffThread, Path::savedState),
+    [] (const auto& info) { return std::string (describe (info.param)); });

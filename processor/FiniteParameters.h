@@ -27,6 +27,9 @@ namespace FiniteParameters
 // convertTo0to1 the current value's proportion, and snapToLegalValue passes it on for those
 // two to map. Every other value goes to `plain` unchanged. Calls currentValue on the thread
 // that converts (the audio thread among them), so it must only read an atomic.
+//
+// The current value is one the parameter already holds, snapped; snapping it again gives it
+// back bit for bit, so a parameter set to NaN is left exactly as it was.
 inline juce::NormalisableRange<float> ignoringNaN (const juce::NormalisableRange<float>& plain,
                                                    std::function<float()> currentValue)
 {
@@ -51,9 +54,6 @@ inline juce::NormalisableRange<float> ignoringNaN (const juce::NormalisableRange
 
 // A dB setting: the framework's float parameter on a linear range from minimum to maximum in
 // steps of 0.01, exactly as its constructor from minimum, maximum and default makes it.
-//
-// The current value that NaN converts to is one the parameter already holds, snapped; snapping
-// it again gives it back bit for bit, so the parameter is left exactly as it was.
 class FiniteFloatParameter final : public juce::AudioParameterFloat
 {
 public:

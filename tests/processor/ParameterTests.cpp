@@ -3,15 +3,16 @@
 // change at once through the processor's own listener.
 
 #include "ProcessorTestSupport.h"
+#include "algorithm/ProcessorHarness.h"
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <limits>
 #include <memory>
 #include <vector>
 
 using namespace ProcessorTestSupport;
+using ProcessorHarness::bitsOf;
 
 namespace
 {
@@ -352,10 +353,6 @@ std::unique_ptr<juce::RangedAudioParameter> frameworkParameter (size_t index)
     return std::make_unique<juce::AudioParameterChoice> (id, e.name, choices, (int) e.defaultValue);
 }
 
-bool sameBits (float a, float b)
-{
-    return std::memcmp (&a, &b, sizeof (float)) == 0;
-}
 } // namespace
 
 // Every number, in range or not, converts exactly as the framework's own parameter converts it:
@@ -370,7 +367,7 @@ TEST (Parameters, NumbersConvertBitForBitAsTheFrameworksOwnParameters)
         auto& ours = parameter (processor, index);
         const auto theirs = frameworkParameter (index);
 
-        EXPECT_TRUE (sameBits (ours.getDefaultValue(), theirs->getDefaultValue()));
+        EXPECT_EQ (bitsOf (ours.getDefaultValue()), bitsOf (theirs->getDefaultValue()));
         EXPECT_EQ (ours.getNumSteps(), theirs->getNumSteps());
 
         // Normalised values: a fine grid across the range, its edges and beyond them.
@@ -392,12 +389,13 @@ TEST (Parameters, NumbersConvertBitForBitAsTheFrameworksOwnParameters)
             ours.setValueNotifyingHost (proportion);
             static_cast<juce::AudioProcessorParameter&> (*theirs).setValueNotifyingHost (proportion);
 
-            ASSERT_TRUE (sameBits (ours.getValue(), theirs->getValue()));
-            ASSERT_TRUE (sameBits (ours.convertFrom0to1 (proportion), theirs->convertFrom0to1 (proportion)));
+            ASSERT_EQ (bitsOf (ours.getValue()), bitsOf (theirs->getValue()));
+            ASSERT_EQ (bitsOf (ours.convertFrom0to1 (proportion)),
+                       bitsOf (theirs->convertFrom0to1 (proportion)));
             ASSERT_EQ (ours.getText (proportion, 100), theirs->getText (proportion, 100));
 
             const auto text = theirs->getText (proportion, 100);
-            ASSERT_TRUE (sameBits (ours.getValueForText (text), theirs->getValueForText (text))) << text;
+            ASSERT_EQ (bitsOf (ours.getValueForText (text)), bitsOf (theirs->getValueForText (text))) << text;
         }
 
         // Values in the parameter's own unit, on and between its steps and outside its range.
@@ -406,7 +404,7 @@ TEST (Parameters, NumbersConvertBitForBitAsTheFrameworksOwnParameters)
         for (float value = r.minimum - 1.0f; value <= r.maximum + 1.0f; value += 0.0037f)
         {
             SCOPED_TRACE (value);
-            ASSERT_TRUE (sameBits (ours.convertTo0to1 (value), theirs->convertTo0to1 (value)));
+            ASSERT_EQ (bitsOf (ours.convertTo0to1 (value)), bitsOf (theirs->convertTo0to1 (value)));
         }
     }
 }
